@@ -1,0 +1,72 @@
+// The kestrane command line: argument parsing and the dispatch to its commands.
+#include "cli/cli_app.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/convert_command.h"
+#include "cli/dxf_version_option.h"
+#include "cli/info_command.h"
+
+namespace kestrane {
+
+namespace {
+
+const CLI::Validator kDxfVersionValidator(
+    [](std::string& text) -> std::string {
+      return ParseDxfVersion(text) ? std::string() : "unknown DXF version \"" + text + "\"; use one of " +
+                                                         DxfVersionChoices();
+    },
+    "VERSION");
+
+}  // namespace
+
+int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines, const TConsole& console) {
+  CLI::App app("Kestrane converts CAD drawings between DWG and DXF.", "kestrane");
+  app.require_subcommand(1);
+
+  TConvertOptions convert;
+  std::string to, dxfVersion = "2013", outputFolder;
+  CLI::App* convertCommand = app.add_subcommand(
+      "convert", "Convert drawings: DWG to DXF, DXF to DWG (AC1015), or either re-written in its own format");
+  convertCommand->add_option("INPUT", convert.Inputs, "Drawing files, or folders whose .dwg and .dxf files to convert")
+      ->required();
+  convertCommand->add_flag("-r,--recursive", convert.Recursive, "Also take the drawings of sub-folders");
+  convertCommand->add_option("--to", to, "Format to write: dxf or dwg (default: the other format of each input)")
+      ->check(CLI::IsMember({"dxf", "dwg"}, CLI::ignore_case));
+  convertCommand
+      ->add_option("--dxf-version", dxfVersion,
+                   "DXF version to write: " + DxfVersionChoices() + "; default 2013. DWG is always AC1015")
+      ->check(kDxfVersionValidator);
+  convertCommand->add_option("-o,--output", outputFolder, "Folder for all outputs (default: beside each input)");
+  convertCommand->add_option("-j,--jobs", convert.Jobs, "Number of files converted at once (default 1)")
+      ->check(CLI::Range(1, 256));
+  convertCommand->add_flag("--json", convert.Json, "Print a JSON report on standard output");
+  convertCommand->add_flag("-q,--quiet", convert.Quiet, "Print only failures");
+
+  bool infoJson = false;
+  std::string infoFile;
+  CLI::App* infoCommand = app.add_subcommand("info", "Load one drawing and print what it holds");
+  infoCommand->add_flag("--json", infoJson, "Print a JSON report on standard output");
+  infoCommand->add_option("FILE", infoFile, "A .dwg or .dxf file")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      // --help: the usage of the command asked about.
+      app.exit(e, console.Out, console.Err);
+      return esOk;
+    }
+    console.Err << "kestrane: " << e.what() << " (see kestrane --help)\n";
+    return esUsage;
+  }
+
+  if (infoCommand->parsed()) return RunInfo(infoFile, infoJson, engines, console);
+
+  if (!to.empty()) convert.To = CLI::detail::to_lower(to) == "dwg" ? dfDwg : dfDxf;
+  convert.DxfVersion = *ParseDxfVersion(dxfVersion);
+  if (!outputFolder.empty()) convert.OutputFolder = outputFolder;
+  return RunConvert(convert, engines, console);
+}
+
+}  // namespace kestrane

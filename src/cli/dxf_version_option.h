@@ -1,0 +1,18 @@
+// The names the command line accepts for a DXF version to write.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/types.h"
+
+namespace kestrane {
+
+// "R12", "2013", or the version text of such files ("AC1009", "AC1027"), in any case.
+std::optional<TsgCADFileVersion> ParseDxfVersion(std::string_view text);
+
+// "R9, R10, ..., 2013 (or AC1004, ..., AC1027)" for usage texts and messages.
+std::string DxfVersionChoices();
+
+}  // namespace kestrane
