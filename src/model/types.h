@@ -1,0 +1,109 @@
+// Value types shared by the whole drawing model: points, boxes, matrices, colours, versions.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace kestrane {
+
+using THandle = std::uint64_t;  // 0 means "no handle yet"
+
+struct TFPoint {
+  double X = 0, Y = 0, Z = 0;
+  friend bool operator==(const TFPoint&, const TFPoint&) = default;
+  TFPoint operator+(const TFPoint& o) const { return {X + o.X, Y + o.Y, Z + o.Z}; }
+  TFPoint operator-(const TFPoint& o) const { return {X - o.X, Y - o.Y, Z - o.Z}; }
+  TFPoint operator*(double k) const { return {X * k, Y * k, Z * k}; }
+};
+
+struct TF2DPoint {
+  double X = 0, Y = 0;
+  friend bool operator==(const TF2DPoint&, const TF2DPoint&) = default;
+};
+
+// Marks an absent second point or direction.
+inline constexpr TFPoint cnstFPointUnset{-93823560581120.0, -93823560581120.0, 0.0};
+inline constexpr TFPoint cnstExtrusion{0, 0, 1};
+inline constexpr TFPoint cnstFPointZero{0, 0, 0};
+
+inline bool IsUnset(const TFPoint& p) { return p == cnstFPointUnset; }
+
+// Two corners: the smallest coordinates, then the largest. An empty box has
+// its first corner above the second.
+struct TFRect {
+  TFPoint TopLeft{1e300, 1e300, 1e300};
+  TFPoint BottomRight{-1e300, -1e300, -1e300};
+
+  bool IsEmpty() const { return TopLeft.X > BottomRight.X; }
+  void Add(const TFPoint& p) {
+    TopLeft = {std::fmin(TopLeft.X, p.X), std::fmin(TopLeft.Y, p.Y), std::fmin(TopLeft.Z, p.Z)};
+    BottomRight = {std::fmax(BottomRight.X, p.X), std::fmax(BottomRight.Y, p.Y),
+                   std::fmax(BottomRight.Z, p.Z)};
+  }
+  void Add(const TFRect& r) {
+    if (r.IsEmpty()) return;
+    Add(r.TopLeft);
+    Add(r.BottomRight);
+  }
+};
+
+// Three axis rows, then the translation row.
+struct TFMatrix {
+  double M[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+
+  TFPoint Apply(const TFPoint& p) const {
+    return {p.X * M[0][0] + p.Y * M[1][0] + p.Z * M[2][0] + M[3][0],
+            p.X * M[0][1] + p.Y * M[1][1] + p.Z * M[2][1] + M[3][1],
+            p.X * M[0][2] + p.Y * M[1][2] + p.Z * M[2][2] + M[3][2]};
+  }
+  friend bool operator==(const TFMatrix&, const TFMatrix&) = default;
+};
+
+// Colour: an index colour (256 BYLAYER, 0 BYBLOCK, 1..255 palette) or a true
+// colour stored red in the low byte, as a Windows colour reference.
+struct TsgColorCAD {
+  enum : std::uint8_t { ckIndex = 0, ckTrue = 1 };
+  std::uint8_t Kind = ckIndex;
+  std::int32_t Value = 256;
+  std::string ColorBook;  // colour-book name, empty when none
+
+  friend bool operator==(const TsgColorCAD&, const TsgColorCAD&) = default;
+};
+
+inline constexpr std::int32_t clByLayer = 256;
+inline constexpr std::int32_t clByBlock = 0;
+
+inline TsgColorCAD ColorFromIndex(int index) { return TsgColorCAD{TsgColorCAD::ckIndex, index, {}}; }
+
+// DXF group 420 holds 0x00RRGGBB; the model keeps red in the low byte.
+inline TsgColorCAD ColorFromTrueColor(std::uint32_t rrggbb) {
+  const std::uint32_t r = (rrggbb >> 16) & 0xFF, g = (rrggbb >> 8) & 0xFF, b = rrggbb & 0xFF;
+  return TsgColorCAD{TsgColorCAD::ckTrue, static_cast<std::int32_t>(r | (g << 8) | (b << 16)), {}};
+}
+inline std::uint32_t TrueColorToRGB(const TsgColorCAD& c) {
+  const std::uint32_t v = static_cast<std::uint32_t>(c.Value);
+  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// Line weights are millimetres; the special values are kept as they are.
+inline constexpr double fLineWeightByLayer = -1;
+inline constexpr double fLineWeightByBlock = -2;
+inline constexpr double fLineWeightDefault = -3;
+
+// Files store hundredths of a millimetre: positive values are scaled, zero and
+// the negative special values stay.
+inline double LineWeightFromHundredths(double v) { return v > 0 ? v * 0.01 : v; }
+inline int LineWeightToHundredths(double mm) {
+  return mm > 0 ? static_cast<int>(std::lround(mm * 100.0)) : static_cast<int>(mm);
+}
+
+enum TsgCADFileVersion : std::uint8_t {
+  acR09, acR10, acR11, acR12, acR13, acR14, acR2000, acR2004, acR2007, acR2010, acR2013
+};
+inline constexpr int kVersionCount = 11;
+
+// The names shown and logged for each version.
+const char* VersionName(TsgCADFileVersion v);
+
+}  // namespace kestrane
