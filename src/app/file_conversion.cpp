@@ -50,19 +50,19 @@ fs::path TemporaryPathFor(const fs::path& finalPath) {
 void SaveThroughTemporaryFile(TsgCADExport& writer, const fs::path& finalPath) {
   const fs::path folder = finalPath.parent_path().empty() ? fs::path(".") : finalPath.parent_path();
   std::error_code ec;
-  if (!fs::is_directory(folder, ec)) throw EsgError("output folder " + Quoted(folder) + " does not exist");
+  if (!fs::is_directory(folder, ec)) throw EsgError("Output folder " + Quoted(folder) + " does not exist");
 
   const fs::path temporary = TemporaryPathFor(finalPath);
   std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
   if (!stream) {
-    throw EsgError("cannot create a file in " + Quoted(folder) + ": " + std::strerror(errno));
+    throw EsgError("Cannot create a file in " + Quoted(folder) + ": " + std::strerror(errno));
   }
   try {
     writer.SaveToStream(stream, finalPath);
     stream.close();
-    if (stream.fail()) throw EsgError("cannot write " + Quoted(temporary));
+    if (stream.fail()) throw EsgError("Cannot write " + Quoted(temporary));
     fs::rename(temporary, finalPath, ec);
-    if (ec) throw EsgError("cannot replace " + Quoted(finalPath) + ": " + ec.message());
+    if (ec) throw EsgError("Cannot replace " + Quoted(finalPath) + ": " + ec.message());
   } catch (...) {
     stream.close();
     fs::remove(temporary, ec);
