@@ -56,7 +56,7 @@ class ThreadTafTest : public ::testing::Test {
       job.FileNames.push_back(path.filename().string());
     }
   }
-  void Run() {
+  void RunJob() {
     job.Start();
     job.WaitFor();
     EXPECT_FALSE(ConversionRunning);
@@ -71,7 +71,7 @@ class ThreadTafTest : public ::testing::Test {
 TEST_F(ThreadTafTest, ExtensionSelectsDirectionInAnyCaseAndDwgIsAlwaysAC1015) {
   job.TargetVersion = acR12;
   AddFiles({{"PLAN.DWG", "a"}, {"part.Dxf", "b"}, {"notes.txt", "c"}, {"shaft.dwg", "d"}});
-  Run();
+  RunJob();
 
   // notes.txt is neither kind: skipped without a status.
   EXPECT_EQ(listener.Events(), (Events{"0 converting", "0 completed", "1 converting", "1 completed", "3 converting",
@@ -114,7 +114,7 @@ TEST_F(ThreadTafTest, MissingParentOfOutputFolderFailsEveryFileAndStillEnds) {
   job.SameAsSource = false;
   job.OutputFolder = scratch.Path() / "missing" / "out";
   AddFiles({{"a.dxf", "a"}, {"b.dwg", "b"}});
-  Run();
+  RunJob();
 
   const Events events = listener.Events();
   ASSERT_EQ(events.size(), 6u);
@@ -130,7 +130,7 @@ TEST_F(ThreadTafTest, CancelDuringThirdOfFiveFinishesItAndTouchesNoMore) {
   engines.OnLoad = [&](const fs::path& path) {
     if (path.filename() == "3.dxf") job.Terminate();
   };
-  Run();
+  RunJob();
 
   EXPECT_EQ(listener.Events(), (Events{"0 converting", "0 completed", "1 converting", "1 completed", "2 converting",
                                        "2 completed", "enable"}));
@@ -143,7 +143,7 @@ TEST_F(ThreadTafTest, FailedFilesKeepTheirReasonAndLeaveNoHalfFile) {
   // An earlier good output of the file whose write fails must survive.
   scratch.Write("b.dwg", "earlier output");
   AddFiles({{"a.dxf", "load fails"}, {"b.dxf", "write fails"}, {"c.dxf", "fine"}});
-  Run();
+  RunJob();
 
   EXPECT_EQ(listener.Events(),
             (Events{"0 failed: stand-in load failure", "1 converting", "1 failed: stand-in write failure",
@@ -157,7 +157,7 @@ TEST_F(ThreadTafTest, SecondRunIsRefusedWhileOneIsActive) {
   ConversionRunning = true;
   EXPECT_THROW(job.Start(), EConversionRunning);
   ConversionRunning = false;
-  Run();
+  RunJob();
   EXPECT_EQ(listener.Events(), (Events{"end", "enable"}));
 }
 
