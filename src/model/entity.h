@@ -92,6 +92,11 @@ class TsgDXFEntity {
 
   // The replacement group writers use for kinds a target lacks; none by default.
   virtual TsgDXFGroup* ChildGroup() { return nullptr; }
+  // Whether the kind has a replacement group; BuildChildGroup makes it anew and
+  // answers whether it has members. FreeChildGroup drops it.
+  virtual bool CanBuildChildGroup() const { return false; }
+  virtual bool BuildChildGroup(TsgDXFConverter&) { return false; }
+  virtual void FreeChildGroup() {}
 
   // Extended entity data, when the item has any.
   virtual TsgCADExtendedData* ExtendedData() const { return nullptr; }
@@ -144,7 +149,7 @@ class TsgDXFObjectEntity : public TsgDXFEntity {
   TsgDXFGroup* ChildGroup() override { return childGroup_.get(); }
   // Creates the replacement group on first use.
   TsgDXFGroup& EnsureChildGroup();
-  void FreeChildGroup();
+  void FreeChildGroup() override;
 
   TsgCADExtendedData* ExtendedData() const override { return extData_.get(); }
   TsgCADExtendedData& EnsureExtendedData() override;
