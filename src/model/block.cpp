@@ -1,6 +1,8 @@
 // Blocks, block records and the BLOCK_RECORD view of BLOCKS.
 #include "model/block.h"
 
+#include <algorithm>
+
 #include "model/converter.h"
 
 namespace kestrane {
@@ -15,6 +17,23 @@ TsgDXFBlock::TsgDXFBlock() : record_(std::make_unique<TsgDXFBlockRecord>(*this))
 TsgDXFBlock::~TsgDXFBlock() {
   // Entities go before the record, which answers for the block's name and children.
   TsgWithChildren::ClearChildren();
+  // Inserts elsewhere outlive the block: they drop their reference.
+  std::vector<TsgDXFEntity*> inserts;
+  inserts.swap(inserts_);
+  for (TsgDXFEntity* insert : inserts) insert->Notify(this, TsgNotifyAction::naDeleted);
+}
+
+// An insert lists itself once (it changes its reference only to a different
+// block), so adding needs no search.
+void TsgDXFBlock::AddInsert(TsgDXFEntity* insert) {
+  if (insert) inserts_.push_back(insert);
+}
+
+// Inserts mostly go in reverse order of coming (containers free their last
+// child first), so the search starts at the end.
+void TsgDXFBlock::RemoveInsert(TsgDXFEntity* insert) {
+  const auto it = std::find(inserts_.rbegin(), inserts_.rend(), insert);
+  if (it != inserts_.rend()) inserts_.erase(std::next(it).base());
 }
 
 void TsgDXFBlock::SetConverter(TsgDXFConverter* conv) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/group.h"
 
@@ -45,12 +46,19 @@ class TsgDXFBlock : public TsgDXFGroupName {
   // Recomputes flag bit 2 from the attribute definitions held.
   void UpdateAttributeFlag();
 
+  // The inserts that refer to this block; each is told (Notify with the block,
+  // naDeleted) when the block is freed, so that none keeps a dangling reference.
+  const std::vector<TsgDXFEntity*>& Inserts() const { return inserts_; }
+  void AddInsert(TsgDXFEntity* insert);
+  void RemoveInsert(TsgDXFEntity* insert);
+
  protected:
   bool AcceptsChild(const TsgDXFEntity& child) const override;
 
  private:
   std::unique_ptr<TsgDXFBlockRecord> record_;
   TsgDXFLayout* layout_ = nullptr;
+  std::vector<TsgDXFEntity*> inserts_;
 };
 
 // The record of a block: its own handle; name and children are the block's.
