@@ -1,0 +1,105 @@
+// Wipe-outs, images and image definitions: sizes, links and completion.
+#include "model/raster_entities.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/converter.h"
+#include "model/table_records.h"
+
+namespace kestrane {
+
+// ---- TsgCADWipeout
+
+double TsgCADWipeout::Width() const { return std::hypot(UVector.X, UVector.Y) * Size.X; }
+double TsgCADWipeout::Height() const { return std::hypot(VVector.X, VVector.Y) * Size.Y; }
+
+void TsgCADWipeout::GetBox(TFRect& box) const {
+  box = TFRect{};
+  const TFPoint u = UVector * Size.X, v = VVector * Size.Y;
+  box.Add(Point);
+  box.Add(Point + u);
+  box.Add(Point + v);
+  box.Add(Point + u + v);
+}
+
+void TsgCADWipeout::AfterLoad(TsgDXFConverter& conv) {
+  if (!Layer()) SetLayer(conv.ObtainLayer("0"));
+  TsgDXFPenLine::AfterLoad(conv);
+}
+
+void TsgCADWipeout::AssignEntity(const TsgDXFEntity& source) {
+  TsgDXFPenLine::AssignEntity(source);
+  auto* w = dynamic_cast<const TsgCADWipeout*>(&source);
+  if (!w) return;
+  Point = w->Point;
+  UVector = w->UVector;
+  VVector = w->VVector;
+  Size = w->Size;
+  DisplayFlags = w->DisplayFlags;
+  ClipBoundaryType = w->ClipBoundaryType;
+  ClippingOn = w->ClippingOn;
+  ClipPoints = w->ClipPoints;
+  Brightness = w->Brightness;
+  Contrast = w->Contrast;
+  Fade = w->Fade;
+}
+
+// ---- TsgDXFImageEnt
+
+TsgDXFImageEnt::TsgDXFImageEnt() { DisplayFlags = kShowImage | kShowNotAligned; }
+
+TsgDXFImageEnt::~TsgDXFImageEnt() { SetImageDef(nullptr); }
+
+void TsgDXFImageEnt::SetImageDef(TsgDXFImageDef* def) {
+  if (def == imageDef_) return;
+  if (imageDef_) {
+    auto& users = imageDef_->users_;
+    users.erase(std::remove(users.begin(), users.end(), this), users.end());
+  }
+  imageDef_ = def;
+  if (def) def->users_.push_back(this);
+}
+
+void TsgDXFImageEnt::AfterLoad(TsgDXFConverter& conv) {
+  // The definition's picture is never loaded, so there is none to take over.
+  if (!imageDef_ && ImageDefHandle != 0 && !conv.Loading()) {
+    if (TsgDXFGroup* defs = conv.Sections(msImageDefs))
+      for (int i = 0; i < defs->Count(); ++i)
+        if (auto* d = dynamic_cast<TsgDXFImageDef*>(defs->Items(i));
+            d && d->Handle() == ImageDefHandle) {
+          SetImageDef(d);
+          break;
+        }
+  }
+  TsgCADWipeout::AfterLoad(conv);
+}
+
+void TsgDXFImageEnt::ClearReferences() {
+  SetImageDef(nullptr);
+  TsgCADWipeout::ClearReferences();
+}
+
+void TsgDXFImageEnt::AssignEntity(const TsgDXFEntity& source) {
+  TsgCADWipeout::AssignEntity(source);
+  auto* im = dynamic_cast<const TsgDXFImageEnt*>(&source);
+  if (!im || im == this) return;
+  SetImageDef(im->imageDef_);
+  ImageDefHandle = im->ImageDefHandle;
+  Picture = im->Picture;
+  Transparent = im->Transparent;
+  TransparentColor = im->TransparentColor;
+}
+
+// ---- TsgDXFImageDef
+
+TsgDXFImageDef::~TsgDXFImageDef() { ClearReferences(); }
+
+void TsgDXFImageDef::ClearReferences() {
+  std::vector<TsgDXFImageEnt*> users;
+  users.swap(users_);
+  for (TsgDXFImageEnt* image : users) image->imageDef_ = nullptr;
+  TsgDXFDictionaryItem::ClearReferences();
+}
+
+}  // namespace kestrane
