@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/curve_segments.h"
 #include "model/entity.h"
 #include "model/header_vars.h"
 #include "model/standard_section.h"
@@ -116,6 +117,11 @@ class TsgDXFConverter {
   // --- versions
   virtual int VersionFromText(std::string_view text, TsgCADFileVersion& version);
 
+  // --- curve approximation; a count of 1 or less restores the process default.
+  const TsgCurveSegments& CurveSegments() const { return curveSegments_; }
+  void SetCircleSegments(int n);
+  void SetSplineSegments(int n);
+
   // --- header
   TsgHeadVarStruct HeadVarStruct;
   void ResetHeadVars();
@@ -152,6 +158,7 @@ class TsgDXFConverter {
   std::vector<TsgDXFObjectEntity*> pending_;
   std::vector<TsgDXFBlock*> completing_;  // blocks being completed (cycle guard)
   THandle maxHandle_ = 0;
+  TsgCurveSegments curveSegments_ = DefaultCurveSegments();
   std::uint64_t registered_ = 0;
   bool deferHandles_;
   TState state_ = stIdle;
