@@ -1,0 +1,148 @@
+// Splines and helices: boxes and computed points (B-spline evaluation and a
+// curve through the fit points).
+#include "model/spline_entities.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/ocs.h"
+
+namespace kestrane {
+
+namespace {
+
+// Consecutive fit points closer than this count as one.
+constexpr double kFitTolerance = 1e-9;
+
+// Cubic through the fit points (Catmull-Rom form): each span runs from one fit
+// point to the next with tangents taken from its neighbours; the end tangents
+// are the spline's own when it has them.
+std::vector<TFPoint> FitPointCurve(const std::vector<TFPoint>& fit, const TFPoint& startTangent,
+                                   const TFPoint& endTangent, int segments) {
+  std::vector<TFPoint> pts;
+  pts.reserve(fit.size());
+  for (const TFPoint& p : fit)
+    if (pts.empty() || VectorLength(p - pts.back()) >= kFitTolerance) pts.push_back(p);
+  if (pts.size() < 2) return {};
+  const size_t k = pts.size();
+  auto outside = [](const TFPoint& end, const TFPoint& next, const TFPoint& tangent) {
+    const double chord = VectorLength(next - end);
+    const TFPoint t = Normalized(tangent, TFPoint{});
+    if (VectorLength(t) == 0) return end * 2 - next;  // mirror of the neighbour
+    return next - t * (2 * chord);
+  };
+  const TFPoint before = outside(pts[0], pts[1], startTangent);
+  const TFPoint after = outside(pts[k - 1], pts[k - 2], endTangent * -1);
+  const size_t count = (k - 1) * static_cast<size_t>(std::max(segments, 1));
+  std::vector<TFPoint> out;
+  out.reserve(count);
+  for (size_t j = 0; j < count; ++j) {
+    const double s = count > 1 ? static_cast<double>(k - 1) * j / (count - 1) : 0;
+    size_t i = std::min(static_cast<size_t>(s), k - 2);
+    const double t = s - static_cast<double>(i);
+    const TFPoint& p0 = i == 0 ? before : pts[i - 1];
+    const TFPoint& p1 = pts[i];
+    const TFPoint& p2 = pts[i + 1];
+    const TFPoint& p3 = i + 2 < k ? pts[i + 2] : after;
+    const double t2 = t * t, t3 = t2 * t;
+    out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+                   (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+                  0.5);
+  }
+  return out;
+}
+
+// Evaluates the (rational) B-spline by de Boor's algorithm; empty when the knots
+// do not fit the control points and degree.
+std::vector<TFPoint> EvaluateBSpline(int degree, const std::vector<TFPoint>& ctrl,
+                                     const std::vector<double>& knots,
+                                     const std::vector<double>& weights, int segments) {
+  const size_t n = ctrl.size();
+  const size_t p = static_cast<size_t>(degree);
+  if (degree < 1 || n <= p || knots.size() != n + p + 1) return {};
+  for (size_t i = 1; i < knots.size(); ++i)
+    if (!(knots[i] >= knots[i - 1])) return {};
+  const double u0 = knots[p], u1 = knots[n];
+  if (!(u1 > u0)) return {};
+  const bool rational = weights.size() == n;
+  // Homogeneous control points: (w x, w y, w z, w).
+  struct H {
+    double x, y, z, w;
+  };
+  std::vector<H> d(p + 1);
+  const size_t count = (n - p) * static_cast<size_t>(std::max(segments, 1)) + 1;
+  std::vector<TFPoint> out;
+  out.reserve(count);
+  size_t span = p;
+  for (size_t j = 0; j < count; ++j) {
+    const double u = j + 1 == count ? u1 : u0 + (u1 - u0) * j / (count - 1);
+    while (span + 1 < n && knots[span + 1] <= u) ++span;
+    for (size_t r = 0; r <= p; ++r) {
+      const TFPoint& c = ctrl[span - p + r];
+      const double w = rational ? weights[span - p + r] : 1.0;
+      d[r] = {c.X * w, c.Y * w, c.Z * w, w};
+    }
+    for (size_t r = 1; r <= p; ++r)
+      for (size_t i = p; i >= r; --i) {
+        const size_t k = span - p + i;
+        const double den = knots[k + p + 1 - r] - knots[k];
+        const double a = den > 0 ? (u - knots[k]) / den : 0;
+        d[i] = {(1 - a) * d[i - 1].x + a * d[i].x, (1 - a) * d[i - 1].y + a * d[i].y,
+                (1 - a) * d[i - 1].z + a * d[i].z, (1 - a) * d[i - 1].w + a * d[i].w};
+      }
+    const H& h = d[p];
+    const double w = h.w != 0 ? h.w : 1.0;
+    out.push_back({h.x / w, h.y / w, h.z / w});
+  }
+  return out;
+}
+
+}  // namespace
+
+void TsgDXFSpline::GetBox(TFRect& box) const {
+  // The curve stays inside the hull of its control points (positive weights)
+  // and passes through its fit points.
+  box = TFRect{};
+  for (const TFPoint& p : ControlPoints) box.Add(p);
+  for (const TFPoint& p : FitPoints) box.Add(p);
+  if (box.IsEmpty()) box.Add(Point);
+}
+
+void TsgDXFSpline::AssignEntity(const TsgDXFEntity& source) {
+  TsgCADBasePolyline::AssignEntity(source);
+  if (auto* s = dynamic_cast<const TsgDXFSpline*>(&source)) {
+    Degree = s->Degree;
+    ControlPoints = s->ControlPoints;
+    FitPoints = s->FitPoints;
+    KnotsPoints = s->KnotsPoints;
+    Weights = s->Weights;
+    StartTangentVector = s->StartTangentVector;
+    EndTangentVector = s->EndTangentVector;
+  }
+}
+
+std::vector<TFPoint> TsgDXFSpline::ComputedPoints(const TsgCurveSegments& segments) const {
+  // Spline points are world coordinates in both file formats; the extrusion is
+  // only the plane's normal, so nothing is converted.
+  if (FitPoints.size() > ControlPoints.size())
+    return FitPointCurve(FitPoints, StartTangentVector, EndTangentVector, segments.Spline);
+  if (KnotsPoints.empty()) return ControlPoints;
+  std::vector<TFPoint> pts =
+      EvaluateBSpline(Degree, ControlPoints, KnotsPoints, Weights, segments.Spline);
+  return pts.empty() ? ControlPoints : pts;
+}
+
+void TsgCADHelix::AssignEntity(const TsgDXFEntity& source) {
+  TsgDXFSpline::AssignEntity(source);
+  if (auto* h = dynamic_cast<const TsgCADHelix*>(&source)) {
+    Start = h->Start;
+    AxisVector = h->AxisVector;
+    Radius = h->Radius;
+    Turns = h->Turns;
+    TurnHeight = h->TurnHeight;
+    Clockwise = h->Clockwise;
+    Constrain = h->Constrain;
+  }
+}
+
+}  // namespace kestrane
