@@ -33,7 +33,8 @@ class TsgCADExtendedData {
   static constexpr size_t kMaxString = 250;
   static constexpr size_t kMaxBinary = 255;
 
-  // Mode flags: keyed (index arguments are group codes), sorted (kept by code).
+  // Mode flags: keyed (index arguments are group codes: the first element with
+  // that code), sorted (kept in ascending code order, equal codes in insertion order).
   bool Keyed = false;
   bool Sorted() const { return sorted_; }
   void SetSorted(bool on);
@@ -48,6 +49,7 @@ class TsgCADExtendedData {
   int AddPoint2D(int code, const TF2DPoint& p, int typeCode = 1010);
   int AddPoint(int code, const TFPoint& p, int typeCode = 1010);
   // More than 255 bytes cannot go in one element: the caller splits; -1 here.
+  int AddBinary(int code, std::string_view bytes, int typeCode = 1004);
   int AddBinary(int code, const std::uint8_t* bytes, size_t length, int typeCode = 1004);
   int AddBlock(int code, TsgDXFBlock* block, int typeCode = 1005);
   int AddPointList(int code, int pointCode, const std::vector<TFPoint>& points);
@@ -61,7 +63,7 @@ class TsgCADExtendedData {
   std::int16_t AsInt16(int i) const;
   std::int32_t AsInt32(int i) const;
   THandle AsHandle(int i) const;
-  float AsSingle(int i) const;
+  double AsSingle(int i) const;  // kept as a double like every real of the model
   double AsDouble(int i) const;
   std::string AsString(int i) const;
   TF2DPoint AsPoint2D(int i) const;
