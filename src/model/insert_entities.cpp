@@ -94,7 +94,7 @@ void TsgDXFInsert::SetExtrusion(const TFPoint& e) {
 }
 
 TFMatrix TsgDXFInsert::BlockMatrix() const {
-  const double a = Angle() * std::numbers::pi / 180.0;
+  const double a = BlockAngle() * std::numbers::pi / 180.0;
   const double c = std::cos(a), s = std::sin(a);
   TFMatrix m;
   m.M[0][0] = PScale.X * c;

@@ -62,6 +62,8 @@ class TsgDXFInsert : public TsgWithChildren<TsgDXFCustomVertex> {
   bool AcceptsChild(const TsgDXFEntity& child) const override;
   // The block box in block coordinates, of each copy for arrays.
   virtual void AddBlockBox(TFRect& box, const TFMatrix& m) const;
+  // The rotation BlockMatrix turns the block by.
+  virtual double BlockAngle() const { return Angle(); }
   // Whether `block` goes into its inserts list; private blocks do not.
   virtual bool ListsIn(const TsgDXFBlock& block) const;
   // Looks the waiting block name up in BLOCKS.

@@ -1,8 +1,6 @@
 // Single-line texts, attribute definitions, attributes and shapes.
 #include "model/text_entities.h"
 
-#include <iconv.h>
-
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -10,28 +8,11 @@
 
 #include "model/converter.h"
 #include "model/table_records.h"
+#include "model/text_encoding.h"
 
 namespace kestrane {
 
 namespace {
-
-// The bytes of one character in a Windows code page, or empty when the code
-// page lacks it.
-std::string CharInCodePage(const char* utf8, int codePage) {
-  const std::string target = "CP" + std::to_string(codePage == 0 ? 1252 : codePage);
-  iconv_t cd = iconv_open(target.c_str(), "UTF-8");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
-  std::string in(utf8);
-  std::array<char, 8> out{};
-  char* src = in.data();
-  size_t srcLeft = in.size();
-  char* dst = out.data();
-  size_t dstLeft = out.size();
-  const size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1) || srcLeft != 0) return {};
-  return std::string(out.data(), out.size() - dstLeft);
-}
 
 struct Special {
   char letter;        // after "%%", lower case
@@ -72,10 +53,10 @@ std::string ReplaceTextSpecials(std::string_view text, int codePage) {
       while (k < kSpecials.size() && kSpecials[k].letter != letter) ++k;
       if (k < kSpecials.size()) {
         std::string& form = forms[k];
-        if (form.empty()) {
-          if (!kSpecials[k].alwaysEscape) form = CharInCodePage(kSpecials[k].utf8, codePage);
-          if (form.empty()) form = kSpecials[k].escape;
-        }
+        // The code page's own character, or its escape where the code page lacks it.
+        if (form.empty())
+          form = kSpecials[k].alwaysEscape ? kSpecials[k].escape
+                                           : Utf8ToCodePage(kSpecials[k].utf8, codePage);
         out += form;
         i += 3;
         continue;

@@ -1,0 +1,300 @@
+// Multiline texts with their simple line layout, and geometric tolerances.
+#include "model/mtext_entities.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "model/block.h"
+#include "model/dimension_properties.h"
+#include "model/converter.h"
+#include "model/extended_data.h"
+#include "model/table_records.h"
+
+namespace kestrane {
+
+namespace {
+
+// Codes whose argument runs to the next ';'.
+bool CodeWithArgument(char c) {
+  switch (c) {
+    case 'A': case 'C': case 'c': case 'F': case 'f': case 'H': case 'Q':
+    case 'T': case 'W': case 'p':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Line spacing of multiline texts: 5/3 of the character height at factor 1.
+constexpr double kLineSpacing = 5.0 / 3.0;
+
+// Character width estimate without font metrics, as for single-line texts.
+double TextWidth(std::string_view text, double height) {
+  return height * static_cast<double>(text.size());
+}
+
+// Breaks a paragraph at spaces so that each line fits `width` where it can.
+std::vector<std::string> Wrap(const std::string& paragraph, double height, double width) {
+  if (width <= 0 || height <= 0 || TextWidth(paragraph, height) <= width) return {paragraph};
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < paragraph.size()) {
+    size_t end = paragraph.find(' ', i);
+    if (end == std::string::npos) end = paragraph.size();
+    const std::string_view word(paragraph.data() + i, end - i);
+    const std::string candidate = line.empty() ? std::string(word) : line + ' ' + std::string(word);
+    if (!line.empty() && TextWidth(candidate, height) > width) {
+      lines.push_back(line);
+      line = std::string(word);
+    } else {
+      line = candidate;
+    }
+    i = end + 1;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> MTextParagraphs(std::string_view value) {
+  std::vector<std::string> out(1);
+  size_t i = 0;
+  while (i < value.size()) {
+    const char c = value[i];
+    if (c == '{' || c == '}') {
+      ++i;
+      continue;
+    }
+    if (c == '\n') {
+      out.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c != '\\' || i + 1 >= value.size()) {
+      out.back() += c;
+      ++i;
+      continue;
+    }
+    const char code = value[i + 1];
+    if (code == 'P') {
+      out.emplace_back();
+      i += 2;
+    } else if (code == '\\' || code == '{' || code == '}') {
+      out.back() += code;
+      i += 2;
+    } else if (code == '~') {
+      out.back() += ' ';
+      i += 2;
+    } else if (code == 'S') {
+      // Stacked text "a^b", "a/b" or "a#b" up to ';'.
+      size_t end = value.find(';', i + 2);
+      if (end == std::string_view::npos) end = value.size();
+      std::string stack(value.substr(i + 2, end - i - 2));
+      std::replace(stack.begin(), stack.end(), '^', '/');
+      std::replace(stack.begin(), stack.end(), '#', '/');
+      out.back() += stack;
+      i = end + 1;
+    } else if (CodeWithArgument(code)) {
+      const size_t end = value.find(';', i + 2);
+      i = end == std::string_view::npos ? value.size() : end + 1;
+    } else if (code == 'U' || code == 'M') {
+      // Character escapes of the model's texts stay.
+      out.back() += '\\';
+      ++i;
+    } else {
+      i += 2;  // toggles: \L \l \O \o \K \k \N and unknown codes
+    }
+  }
+  return out;
+}
+
+// ---- multiline text
+
+TsgDXFMText::TsgDXFMText() : textBlock_(std::make_unique<TsgDXFBlock>()) {
+  SetBlock(textBlock_.get());
+}
+
+TsgDXFMText::~TsgDXFMText() {
+  // The pieces go first; the insert part forgets the block that goes with them.
+  SetBlock(nullptr);
+}
+
+bool TsgDXFMText::HasDirection() const {
+  return direction_.X != cnstFPointUnset.X && direction_.Y != cnstFPointUnset.Y &&
+         (direction_.X != 0 || direction_.Y != 0);
+}
+
+void TsgDXFMText::SetAngle(double angle) {
+  TsgDXFInsert::SetAngle(angle);
+  direction_ = cnstFPointUnset;
+}
+
+double TsgDXFMText::TextAngle() const {
+  if (!HasDirection()) return Angle();
+  return std::atan2(direction_.Y, direction_.X) * 180.0 / std::numbers::pi;
+}
+
+bool TsgDXFMText::ListsIn(const TsgDXFBlock& block) const { return &block != textBlock_.get(); }
+
+void TsgDXFMText::Layout() {
+  textBlock_->ClearChildren();
+  if (Block() != textBlock_.get()) SetBlock(textBlock_.get());
+  const double h = Height > 0 ? Height : 0;
+  std::vector<std::string> lines;
+  for (const std::string& p : MTextParagraphs(TextValue))
+    for (std::string& l : Wrap(p, h, RectWidth)) lines.push_back(std::move(l));
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.empty()) return;
+
+  const double spacing = h * kLineSpacing * (LineSpacingFactor > 0 ? LineSpacingFactor : 1.0f);
+  const double total = h + spacing * static_cast<double>(lines.size() - 1);
+  const int a = Attachment >= 1 && Attachment <= 9 ? Attachment : 1;
+  const int column = (a - 1) % 3, row = (a - 1) / 3;  // left/centre/right, top/middle/bottom
+  const double top = row == 0 ? 0 : row == 1 ? total / 2 : total;
+  TsgDXFConverter* conv = Converter();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    auto piece = std::make_unique<TsgDXFText>();
+    const double w = TextWidth(lines[i], h);
+    const double x = column == 0 ? 0 : column == 1 ? -w / 2 : -w;
+    piece->Point = TFPoint{x, top - h - spacing * static_cast<double>(i), 0};
+    piece->Point1 = cnstFPointUnset;
+    piece->Height = h;
+    piece->SetText(lines[i], conv ? conv->HeadVarStruct.CodePage : 0);
+    piece->SetStyle(Style());
+    piece->SetLayer(Layer());
+    piece->SetColorCAD(GetColorCAD());
+    textBlock_->AddEntity(std::move(piece));
+  }
+}
+
+void TsgDXFMText::GetBox(TFRect& box) const {
+  box = TFRect{};
+  TFRect local;
+  textBlock_->GetBox(local);
+  if (local.IsEmpty()) return;
+  const TFMatrix m = BlockMatrix();
+  for (int i = 0; i < 8; ++i)
+    box.Add(m.Apply(TFPoint{(i & 1) ? local.BottomRight.X : local.TopLeft.X,
+                            (i & 2) ? local.BottomRight.Y : local.TopLeft.Y,
+                            (i & 4) ? local.BottomRight.Z : local.TopLeft.Z}));
+}
+
+void TsgDXFMText::ResolveLinks(TsgDXFConverter& conv) {
+  TsgDXFInsert::ResolveLinks(conv);
+  style_.Resolve(conv, false);
+}
+
+void TsgDXFMText::AfterLoad(TsgDXFConverter& conv) {
+  // The insert's completion is not run: the private block is not in BLOCKS.
+  TsgDXFCustomVertex::AfterLoad(conv);
+  style_.Resolve(conv, true);
+  Layout();
+}
+
+void TsgDXFMText::ClearReferences() {
+  style_.Clear();
+  textBlock_->ClearChildren();
+  TsgDXFInsert::ClearReferences();
+  SetBlock(textBlock_.get());
+}
+
+void TsgDXFMText::AssignEntity(const TsgDXFEntity& source) {
+  TsgDXFInsert::AssignEntity(source);
+  SetBlock(textBlock_.get());
+  const auto* m = dynamic_cast<const TsgDXFMText*>(&source);
+  if (!m) return;
+  Attachment = m->Attachment;
+  Height = m->Height;
+  AlternativeLayout = m->AlternativeLayout;
+  LineSpacingFactor = m->LineSpacingFactor;
+  LineSpacingStyle = m->LineSpacingStyle;
+  RectWidth = m->RectWidth;
+  TextValue = m->TextValue;
+  direction_ = m->direction_;
+  style_ = m->style_;
+}
+
+// ---- tolerance
+
+void TsgDXFTolerance::SetDimStyle(TsgDXFDimensionStyle* style) {
+  dimStyle_ = style;
+  pendingDimStyle_.clear();
+}
+
+std::string_view TsgDXFTolerance::DimStyleName() const {
+  return dimStyle_ ? dimStyle_->GetName() : std::string_view(pendingDimStyle_);
+}
+
+void TsgDXFTolerance::SetDimStyleName(std::string_view name) {
+  dimStyle_ = nullptr;
+  pendingDimStyle_ = name;
+}
+
+void TsgDXFTolerance::ResolveLinks(TsgDXFConverter& conv) {
+  TsgDXFMText::ResolveLinks(conv);
+  if (!dimStyle_ && !pendingDimStyle_.empty())
+    if (TsgDXFGroup* styles = conv.Sections(msDimStyles))
+      if (auto* s = dynamic_cast<TsgDXFDimensionStyle*>(styles->FindEntityByName(pendingDimStyle_)))
+        SetDimStyle(s);
+}
+
+void TsgDXFTolerance::AfterLoad(TsgDXFConverter& conv) {
+  ResolveLinks(conv);
+  if (!dimStyle_) SetDimStyle(conv.ObtainDimStyle("STANDARD"));
+  if (!Style()) {
+    if (dimStyle_ && dimStyle_->TextStyle())
+      SetStyle(dimStyle_->TextStyle());
+    else
+      SetStyle(conv.ObtainTextStyle("STANDARD"));
+  }
+  if (Height == 0 && dimStyle_) Height = dimStyle_->DimProps.DimTxt;
+  // The layout runs on the scaled height with the text hanging from the point
+  // raised by that height; both are put back afterwards.
+  const double height = Height;
+  const TFPoint point = Point;
+  Height = height * static_cast<double>(Scale);
+  Point.Y += Height;
+  TsgDXFMText::AfterLoad(conv);
+  Height = height;
+  Point = point;
+}
+
+void TsgDXFTolerance::ClearReferences() {
+  dimStyle_ = nullptr;
+  pendingDimStyle_.clear();
+  TsgDXFMText::ClearReferences();
+}
+
+void TsgDXFTolerance::AssignEntity(const TsgDXFEntity& source) {
+  TsgDXFMText::AssignEntity(source);
+  if (const auto* t = dynamic_cast<const TsgDXFTolerance*>(&source)) {
+    TextColor = t->TextColor;
+    Scale = t->Scale;
+    dimStyle_ = t->dimStyle_;
+    pendingDimStyle_ = t->pendingDimStyle_;
+  }
+}
+
+bool TsgDXFTolerance::WriteExtData(TsgCADExtendedData& data) const {
+  data.AddString(1001, "ACAD");
+  data.AddString(1000, "DSTYLE");
+  data.AddString(1002, "{");
+  data.AddInt16(1070, 176);
+  data.AddInt16(1070, static_cast<std::int16_t>(DimColorNumber(TextColor)));
+  if (Style() && Style()->Handle() != 0) {
+    data.AddInt16(1070, 340);
+    data.AddHandle(1005, 1005, Style()->Handle());
+  }
+  data.AddInt16(1070, 40);
+  data.AddDouble(1040, 1040, Scale);
+  data.AddInt16(1070, 140);
+  data.AddDouble(1040, 1040, Height);
+  data.AddString(1002, "}");
+  return true;
+}
+
+}  // namespace kestrane
