@@ -23,6 +23,12 @@ const CLI::Validator kDxfVersionValidator(
 int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines, const TConsole& console) {
   CLI::App app("Kestrane converts CAD drawings between DWG and DXF.", "kestrane");
   app.require_subcommand(1);
+  app.footer(
+      "Examples:\n"
+      "  kestrane convert drawing.dwg                        drawing.dxf beside it, as 2013 DXF\n"
+      "  kestrane convert --dxf-version R12 -o out plans/    every drawing of plans/ into out/\n"
+      "  kestrane info --json drawing.dxf                    what the drawing holds\n"
+      "Exit status: 0 all converted, 1 a file failed, 2 usage error.");
 
   TConvertOptions convert;
   std::string to, dxfVersion = "2013", outputFolder;
