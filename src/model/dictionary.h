@@ -1,6 +1,7 @@
 // Non-graphical objects kept in dictionaries, the dictionary itself and layouts.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "model/group.h"
@@ -8,6 +9,7 @@
 namespace kestrane {
 
 class TsgDXFBlock;
+class TsgDXFPlotSettings;
 
 // A handle-carrying item with a name whose owner is its container.
 class TsgDXFOwneredItem : public TsgDXFObjectEntity {
@@ -31,9 +33,12 @@ class TsgDXFDictionary : public TsgDXFTable {
   bool HardOwner = false;
 };
 
-// A layout: its name and the block holding its entities.
+// A layout: its name, the block holding its entities and its plot settings.
 class TsgDXFLayout : public TsgDXFDictionaryItem {
  public:
+  TsgDXFLayout();
+  ~TsgDXFLayout() override;
+
   // The block of the layout's entities, found or created in BLOCKS on first use.
   TsgDXFBlock* Block();
   TsgDXFBlock* BlockIfAny() const { return block_; }
@@ -42,8 +47,27 @@ class TsgDXFLayout : public TsgDXFDictionaryItem {
   // Position among the layouts (DXF group 71); 0 for model space.
   std::int32_t TabOrder = 0;
 
+  TsgDXFBlock* PaperSpaceBlock() { return Block(); }
+  void SetPaperSpaceBlock(TsgDXFBlock* block) { SetBlock(block); }
+
+  TsgDXFPlotSettings& PlotSettings() { return *plotSettings_; }
+  const TsgDXFPlotSettings& PlotSettings() const { return *plotSettings_; }
+
+  TFPoint UCSOrigin;
+  TFPoint UCSXDir;
+  TFPoint UCSYDir;
+  // Box of the layout's content, recomputed at completion.
+  const TFRect& Extents() const { return extents_; }
+  void UpdateExtents();
+  TFMatrix ViewTransformation;
+
+  // Takes the values of the page setup it names, then measures its content.
+  void AfterLoad(TsgDXFConverter& conv) override;
+
  private:
   TsgDXFBlock* block_ = nullptr;
+  std::unique_ptr<TsgDXFPlotSettings> plotSettings_;
+  TFRect extents_;
 };
 
 }  // namespace kestrane
