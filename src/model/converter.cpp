@@ -5,8 +5,11 @@
 
 #include "model/block.h"
 #include "model/dictionary.h"
+#include "model/mline_style.h"
+#include "model/raster_entities.h"
 #include "model/section.h"
 #include "model/table_records.h"
+#include "model/table_style.h"
 
 namespace kestrane {
 
@@ -68,9 +71,9 @@ std::unique_ptr<TsgDXFEntity> TsgDXFConverter::NewSectionItem(TsgModelSection se
     case msViewPorts: return std::make_unique<TsgDXFVport>();
     case msLayouts: return std::make_unique<TsgDXFLayout>();
     case msObjects: return std::make_unique<TsgDXFDictionary>();
-    case msMLineStyles:
-    case msImageDefs:
-    case msTableStyles: return std::make_unique<TsgDXFDictionaryItem>();
+    case msMLineStyles: return std::make_unique<TsgMLineStyle>();
+    case msImageDefs: return std::make_unique<TsgDXFImageDef>();
+    case msTableStyles: return std::make_unique<TsgDXFAcadTableStyle>();
     default: return nullptr;
   }
 }
