@@ -33,21 +33,24 @@ std::vector<TFPoint> FitPointCurve(const std::vector<TFPoint>& fit, const TFPoin
   };
   const TFPoint before = outside(pts[0], pts[1], startTangent);
   const TFPoint after = outside(pts[k - 1], pts[k - 2], endTangent * -1);
-  const size_t count = (k - 1) * static_cast<size_t>(std::max(segments, 1));
+  // `segments` points per span; the last span also ends on the last fit point,
+  // so the curve passes through every fit point.
+  const int seg = std::max(segments, 2);
   std::vector<TFPoint> out;
-  out.reserve(count);
-  for (size_t j = 0; j < count; ++j) {
-    const double s = count > 1 ? static_cast<double>(k - 1) * j / (count - 1) : 0;
-    size_t i = std::min(static_cast<size_t>(s), k - 2);
-    const double t = s - static_cast<double>(i);
+  out.reserve((k - 1) * static_cast<size_t>(seg));
+  for (size_t i = 0; i + 1 < k; ++i) {
     const TFPoint& p0 = i == 0 ? before : pts[i - 1];
     const TFPoint& p1 = pts[i];
     const TFPoint& p2 = pts[i + 1];
     const TFPoint& p3 = i + 2 < k ? pts[i + 2] : after;
-    const double t2 = t * t, t3 = t2 * t;
-    out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
-                   (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
-                  0.5);
+    const int denom = i + 2 == k ? seg - 1 : seg;
+    for (int j = 0; j < seg; ++j) {
+      const double t = static_cast<double>(j) / denom;
+      const double t2 = t * t, t3 = t2 * t;
+      out.push_back((p1 * 2 + (p2 - p0) * t + (p0 * 2 - p1 * 5 + p2 * 4 - p3) * t2 +
+                     (p1 * 3 - p0 - p2 * 3 + p3) * t3) *
+                    0.5);
+    }
   }
   return out;
 }
