@@ -23,13 +23,10 @@ void TsgCADWipeout::GetBox(TFRect& box) const {
   box.Add(Point + u + v);
 }
 
-void TsgCADWipeout::AfterLoad(TsgDXFConverter& conv) {
-  if (!Layer()) SetLayer(conv.ObtainLayer("0"));
-  TsgDXFPenLine::AfterLoad(conv);
-}
+void TsgCADWipeout::AfterLoad(TsgDXFConverter& conv) { TsgCADBasePolyline::AfterLoad(conv); }
 
 void TsgCADWipeout::AssignEntity(const TsgDXFEntity& source) {
-  TsgDXFPenLine::AssignEntity(source);
+  TsgCADBasePolyline::AssignEntity(source);
   auto* w = dynamic_cast<const TsgCADWipeout*>(&source);
   if (!w) return;
   Point = w->Point;

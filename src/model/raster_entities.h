@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/boundary_path.h"
+#include "model/curve_base.h"
 #include "model/dictionary.h"
 #include "model/entity.h"
 
@@ -15,7 +16,7 @@ class TsgDXFImageDef;
 
 // A wipe-out: a picture frame placed by its lower-left corner and the vectors
 // of one pixel along its width and height, optionally clipped.
-class TsgCADWipeout : public TsgDXFPenLine {
+class TsgCADWipeout : public TsgCADBasePolyline {
  public:
   // Display flags, as the files store them.
   static constexpr std::int32_t kShowImage = 1;
