@@ -40,7 +40,8 @@ int DimColorNumber(const TsgColorCAD& color) {
 
 int DimLineWeightCode(double mm) {
   if (!std::isfinite(mm)) return 0;
-  const double hundredths = std::round(mm * 100.0);
+  // The negative special weights (BYLAYER, BYBLOCK, default) are codes already.
+  const double hundredths = mm > 0 ? std::round(mm * 100.0) : std::round(mm);
   if (hundredths <= 0) return hundredths < -32768 ? -32768 : static_cast<int>(hundredths);
   const int w = hundredths > 211 ? 211 : static_cast<int>(hundredths);
   int best = 0;
