@@ -7,6 +7,7 @@
 #include "model/arrow_blocks.h"
 #include "model/block.h"
 #include "model/converter.h"
+#include "model/dimension_entity.h"
 #include "model/dimension_properties.h"
 #include "model/extended_data.h"
 #include "model/insert_entities.h"
@@ -335,6 +336,32 @@ TEST(AnnotationArrows, StandardBlocksAreBuiltOnceFromTheirPieces) {
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->Items(0)->EntityKind(), ekLWPolyline);
   EXPECT_EQ(dot->Items(0)->Count(), 2);
+}
+
+TEST(AnnotationDimension, StyleOverridesAndDStyleData) {
+  TsgDXFConverter conv;
+  TsgDXFDimension dim;
+  dim.SetFlags(TsgDXFDimension::kUserText | 1);
+  EXPECT_EQ(dim.TypeName(), "Aligned");
+  TsgCADExtendedData none;
+  EXPECT_FALSE(dim.WriteExtData(none));  // no overrides object: nothing
+  EXPECT_EQ(none.Count(), 0);
+
+  dim.SetDimStyle(conv.ObtainDimStyle("STANDARD"));
+  TsgCADExtendedData empty;
+  dim.Properties();
+  EXPECT_FALSE(dim.WriteExtData(empty));
+  ASSERT_EQ(empty.Count(), 4);
+  EXPECT_EQ(empty.AsString(2), "{");
+  EXPECT_EQ(empty.AsString(3), "}");
+
+  dim.Properties().SetDimTxt(3.5);
+  TsgCADExtendedData data;
+  EXPECT_TRUE(dim.WriteExtData(data));
+  EXPECT_EQ(data.Count(), 6);
+  dim.SetDimStyle(conv.ObtainDimStyle("OTHER"));
+  EXPECT_EQ(dim.Properties().Overrides(), 0u);
+  EXPECT_EQ(dim.Properties().BaseStyle(), conv.ObtainDimStyle("OTHER"));
 }
 
 }  // namespace

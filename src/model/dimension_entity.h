@@ -1,0 +1,63 @@
+// Dimensions (DIMENSION): definition points, style, per-entity overrides and their block.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "model/dimension_properties.h"
+#include "model/insert_entities.h"
+
+namespace kestrane {
+
+class TsgCADExtendedData;
+
+// A dimension: an insert of the block that shows it (scale (1, 1, 1)).
+class TsgDXFDimension : public TsgDXFInsert {
+ public:
+  // Flags bits above the type (bits 0 to 2).
+  static constexpr std::int32_t kTypeMask = 7;
+  static constexpr std::int32_t kOwnBlock = 32;
+  static constexpr std::int32_t kOrdinateX = 64;
+  static constexpr std::int32_t kUserText = 128;
+
+  TsgEntityKind EntityKind() const override { return ekDimension; }
+
+  TFPoint DefPoint;      // 10
+  TFPoint MiddlePoint;   // 11
+  TFPoint LinDefPoint1;  // 13
+  TFPoint LinDefPoint2;  // 14
+  TFPoint RadDefPoint;   // 15
+  TFPoint ArcDefPoint;   // 16
+  std::string TextOverride;  // 1; empty means the measurement
+  double TextRotation = 0;   // 53
+
+  // "Rotated", "Aligned", "2LineAngular", "Diametric", "Radial", "3PointAngular", "Ordinate".
+  std::string_view TypeName() const;
+
+  TsgDXFDimensionStyle* DimStyle() const { return dimStyle_; }
+  // Re-bases existing overrides on the new style, which drops them all.
+  void SetDimStyle(TsgDXFDimensionStyle* style);
+  std::string_view DimStyleName() const;
+  void SetDimStyleName(std::string_view name);
+
+  // The overrides, created on first use and based on the style.
+  TsgDXFDimensionProperties& Properties();
+  TsgDXFDimensionProperties* PropertiesIfAny() const { return props_.get(); }
+
+  // ACAD DSTYLE data of the overrides; true when any variable is overridden.
+  bool WriteExtData(TsgCADExtendedData& data) const;
+
+  void ResolveLinks(TsgDXFConverter& conv) override;
+  void AfterLoad(TsgDXFConverter& conv) override;
+  void ClearReferences() override;
+  void AssignEntity(const TsgDXFEntity& source) override;
+
+ private:
+  TsgDXFDimensionStyle* dimStyle_ = nullptr;
+  std::string pendingDimStyle_;
+  std::unique_ptr<TsgDXFDimensionProperties> props_;
+};
+
+}  // namespace kestrane
