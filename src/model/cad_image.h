@@ -12,6 +12,7 @@
 namespace kestrane {
 
 class TsgDXFLayout;
+class TsgDXFVport;
 
 // Base image. Subclasses choose the database (CreateConverter) and override
 // LoadFromStream with their reader.
@@ -54,6 +55,10 @@ class TsgCADImage {
 
   // The layout selected before the load, else the model layout.
   void SelectDefaultLayout();
+
+  // A new VPORT record "*ACTIVE" with the given handle that describes the current
+  // view (for writers that need one); the caller owns it.
+  std::unique_ptr<TsgDXFVport> BuildActiveVPort(THandle handle) const;
 
   // The image whose database is being filled on the calling thread, or none.
   static TsgCADImage* CurrentLoadingImage();
