@@ -33,8 +33,8 @@ TsgCADImage::LoadingScope::LoadingScope(TsgCADImage& image) : previous_(gLoading
 TsgCADImage::LoadingScope::~LoadingScope() { gLoadingImage = previous_; }
 
 void TsgCADImage::LoadFromFile(const std::filesystem::path& fileName) {
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::absolute(fileName, ec);
+  std::error_code absError, ec;
+  const std::filesystem::path full = std::filesystem::absolute(fileName, absError);
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw EsgError("Cannot open file \"" + fileName.string() + "\"");
   if (std::filesystem::is_directory(fileName, ec))
@@ -44,7 +44,7 @@ void TsgCADImage::LoadFromFile(const std::filesystem::path& fileName) {
   if (!ec) data.reserve(static_cast<size_t>(size));
   data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) throw EsgError("Cannot read file \"" + fileName.string() + "\"");
-  fileName_ = ec ? fileName : full;
+  fileName_ = absError ? fileName : full;
   folder_ = fileName_.parent_path();
   converter_->FileName = fileName_.filename().string();
   converter_->SearchFolders.insert(converter_->SearchFolders.begin(), folder_.string());
