@@ -1,0 +1,231 @@
+// Reader objects: reading one DXF object's groups and children, the common
+// entity groups, and the dispatch from DXF object names to readers.
+#include "dxf/dxf_objects.h"
+
+#include <algorithm>
+
+#include "dxf/dxf_placeholder_entity.h"
+#include "model/block.h"
+#include "model/model_error.h"
+#include "model/table_records.h"
+
+namespace kestrane {
+
+namespace {
+
+// Children of children of ... deeper than this are a damaged or hostile file:
+// a run of objects that each announce children (group 66) and never end them.
+constexpr int kMaxNesting = 64;
+
+// Entity kinds of the dispatch. Kinds whose model class is still to come are
+// read into a stand-in that keeps their name.
+constexpr std::string_view kEntityNames[] = {
+    "3DFACE", "3DLINE", "3DSOLID", "ACAD_PROXY_ENTITY", "ACAD_TABLE", "ARC", "ATTDEF", "ATTRIB",
+    "BODY", "CIRCLE", "DIMENSION", "ELLIPSE", "HATCH", "HELIX", "IMAGE", "INSERT", "LEADER",
+    "LINE", "LWPOLYLINE", "MESH", "MLINE", "MPOLYGON", "MTEXT", "OLE2FRAME", "OLEFRAME",
+    "PLANESURFACE", "POINT", "POLYLINE", "RAY", "REGION", "SHAPE", "SOLID", "SPLINE", "SURFACE",
+    "TEXT", "TOLERANCE", "TRACE", "VERTEX", "VIEWPORT", "WIPEOUT", "XLINE"};
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+const std::string_view* FindEntityName(std::string_view name) {
+  const auto* it = std::lower_bound(std::begin(kEntityNames), std::end(kEntityNames), name,
+                                    [](std::string_view a, std::string_view b) {
+                                      return CompareNoCase(a, b) < 0;
+                                    });
+  return it != std::end(kEntityNames) && CompareNoCase(*it, name) == 0 ? it : nullptr;
+}
+
+struct TerminatorName {
+  std::string_view Name;
+  TdxfTerminator Kind;
+};
+constexpr TerminatorName kTerminators[] = {{"SEQEND", TdxfTerminator::Seqend},
+                                           {"EOF", TdxfTerminator::Seqend},
+                                           {"ENDSEC", TdxfTerminator::EndSec},
+                                           {"ENDTAB", TdxfTerminator::EndTab},
+                                           {"ENDBLK", TdxfTerminator::EndBlk}};
+
+}  // namespace
+
+// ---- TdxfObject
+
+TdxfObject::~TdxfObject() = default;
+
+void TdxfObject::Read(TdxfLoader& l) {
+  TdxfReader& r = l.R;
+  for (;;) {
+    r.Next();
+    if (r.Code == 0) break;
+    if (r.Code == 66) HasChildren = HasChildren || r.GetInteger() != 0;
+    else if (r.Code == 67) PaperSpace = r.GetInteger() != 0;
+    else TakeCode(l);
+  }
+  Apply(l);
+  if (HasChildren) ReadChildren(l);
+}
+
+void TdxfObject::ReadChildren(TdxfLoader& l) {
+  while (!l.R.IsEndOfData()) {
+    if (ReadChild(l, TrimDxfValue(l.R.GetString()))) break;
+  }
+}
+
+bool TdxfObject::ReadChild(TdxfLoader& l, std::string_view name) {
+  if (l.Depth >= kMaxNesting)
+    throw EsgError("objects nest deeper than " + std::to_string(kMaxNesting) + " levels");
+  std::unique_ptr<TdxfObject> child = CreateChild(l, name);
+  child->Parent = this;
+  ++l.Depth;
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  } leave{l.Depth};
+  child->Read(l);
+  const bool done = IsTerminator(*child);
+  if (child->Model) AddChild(l, *child);
+  return done;
+}
+
+std::unique_ptr<TdxfObject> TdxfObject::CreateChild(TdxfLoader& l, std::string_view name) {
+  return CreateDxfReaderObject(l, name, this);
+}
+
+bool TdxfObject::AddChild(TdxfLoader&, TdxfObject& child) {
+  if (child.InDatabase) return true;
+  if (!Model || !child.Owned) return false;
+  return Model->AddEntity(std::move(child.Owned)) >= 0;
+}
+
+void TdxfObject::TakeCode(TdxfLoader& l) {
+  TdxfReader& r = l.R;
+  const int code = r.Code;
+  if (code >= 1 && code <= 9 && code != 5) {
+    Texts[static_cast<size_t>(code)] = r.GetString();
+  } else if (code == 5) {
+    Handle = r.GetHandle();
+  } else if (code == 102) {
+    InBraces = !InBraces;
+  } else if (code == 330 && !InBraces) {
+    OwnerHandle = r.GetHandle();
+  } else if (code == 999) {
+    l.Comments.push_back(UpperName(r.GetString()));
+  }
+}
+
+void TdxfObject::ApplyHandle(TdxfLoader& l) {
+  if (Handle == 0 || !Model) return;
+  if (Handle > l.Conv.MaxHandle()) l.Conv.SetMaxHandle(Handle);
+  Model->SetHandle(Handle);
+}
+
+void TdxfObject::Apply(TdxfLoader& l) { ApplyHandle(l); }
+
+// ---- TdxfEntity
+
+void TdxfEntity::TakeCode(TdxfLoader& l) {
+  TdxfReader& r = l.R;
+  const int code = r.Code;
+  if (code >= 10 && code <= 37) {
+    TFPoint& p = Points[static_cast<size_t>(code % 10)];
+    const double v = r.GetFloat();
+    if (code < 20) p.X = v;
+    else if (code < 30) p.Y = v;
+    else p.Z = v;
+  } else if (code == 38) {
+    Elevation = r.GetFloat();
+  } else if (code == 39) {
+    Thickness = r.GetFloat();
+  } else if (code == 48) {
+    LTScale = r.GetFloat();
+  } else if (code >= 40 && code <= 59) {
+    Reals[static_cast<size_t>(code - 40)] = r.GetFloat();
+  } else if (code == 62) {
+    Color = r.GetInteger();
+  } else if (code >= 60 && code <= 79) {
+    Ints[static_cast<size_t>(code - 60)] = r.GetInteger();
+  } else if (code == 210) {
+    Extrusion.X = r.GetFloat();
+  } else if (code == 220) {
+    Extrusion.Y = r.GetFloat();
+  } else if (code == 230) {
+    Extrusion.Z = r.GetFloat();
+  } else if (code == 370) {
+    LineWeight = r.GetInteger();
+  } else if (code == 420) {
+    TrueColor = r.GetInteger() & 0xFFFFFF;
+  } else {
+    TdxfObject::TakeCode(l);
+  }
+}
+
+void TdxfEntity::Apply(TdxfLoader& l) {
+  ApplyHandle(l);
+  if (!Model) return;
+  TsgDXFEntity& e = *Model;
+  e.SetLayer(l.LookupLayer(TrimDxfValue(Texts[8])));
+  const std::string_view lt = TrimDxfValue(Texts[6]);
+  e.SetLineType(l.LookupLineType(lt.empty() ? std::string_view("BYLAYER") : lt));
+  e.SetLineTypeScale(LTScale);
+  e.SetVisible(Ints[0] == 0);
+  e.SetColorCAD(TrueColor >= 0 ? ColorFromTrueColor(static_cast<std::uint32_t>(TrueColor))
+                               : ColorFromIndex(Color));
+  e.SetLineWeight(LineWeightFromHundredths(LineWeight));
+  e.SetExtrusion(Extrusion);
+  if (auto* pen = dynamic_cast<TsgDXFPenLine*>(&e)) {
+    pen->Point = Points[0];
+    pen->Thickness = Thickness;
+  }
+}
+
+// ---- terminators and dropped objects
+
+namespace {
+
+// Objects read for their place in the file only: terminators and names the
+// reader does not keep.
+class TdxfDropped : public TdxfObject {};
+
+}  // namespace
+
+std::unique_ptr<TdxfObject> CreateDxfReaderObject(TdxfLoader& l, std::string_view name,
+                                                  TdxfObject* parent) {
+  std::unique_ptr<TdxfObject> obj;
+  for (const TerminatorName& t : kTerminators)
+    if (CompareNoCase(t.Name, name) == 0) {
+      obj = std::make_unique<TdxfDropped>();
+      obj->Terminates = t.Kind;
+      obj->Name = t.Name;
+      obj->Parent = parent;
+      return obj;
+    }
+  if (const std::string_view* entity = FindEntityName(name)) {
+    auto reader = std::make_unique<TdxfEntity>();
+    // A VERTEX never reads children of its own.
+    reader->SetModel(std::make_unique<TsgDXFPlaceholderEntity>(*entity));
+    reader->Name = *entity;
+    ++l.KnownObjects;
+    obj = std::move(reader);
+  } else if (auto structure = CreateStructureReader(name)) {
+    ++l.KnownObjects;
+    obj = std::move(structure);
+  } else if (auto record = CreateTableRecordReader(name)) {
+    ++l.KnownObjects;
+    obj = std::move(record);
+  } else {
+    obj = std::make_unique<TdxfDropped>();
+  }
+  obj->Parent = parent;
+  return obj;
+}
+
+}  // namespace kestrane

@@ -1,0 +1,152 @@
+// The reader objects of a DXF load: one per DXF object in the file, collecting
+// its group codes and moving them into a model object, and the loader state
+// they share (database, lookups, layout blocks).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "dxf/dxf_pair_reader.h"
+#include "model/converter.h"
+#include "model/dictionary.h"
+
+namespace kestrane {
+
+class TsgDXFBlock;
+class TsgDXFLayer;
+class TsgDXFLayout;
+class TdxfObject;
+
+// What ends a run of children.
+enum class TdxfTerminator : std::uint8_t { None, Seqend, EndSec, EndTab, EndBlk };
+
+// State of one DXF load shared by the reader objects.
+class TdxfLoader {
+ public:
+  TdxfLoader(TsgDXFConverter& conv, TdxfReader& reader) : Conv(conv), R(reader) {}
+
+  TsgDXFConverter& Conv;
+  TdxfReader& R;
+
+  // Reads the whole stream into the database and completes it.
+  void Read();
+
+  // Entities of the ENTITIES section go to these layout blocks.
+  TsgDXFBlock* ModelSpace();
+  TsgDXFBlock* PaperSpace();
+  TsgDXFBlock* LayoutBlockByName(std::string_view name);
+
+  // Items referenced by name before their record is read are created at once
+  // and remembered, so that the record read later fills them in.
+  TsgDXFLayer* LookupLayer(std::string_view name);
+  TsgDXFLineType* LookupLineType(std::string_view name);
+  bool IsForwardItem(TsgDXFEntity* item) const { return forward_.count(item) != 0; }
+  void ForgetForwardItem(TsgDXFEntity* item) { forward_.erase(item); }
+  void RememberForwardItem(TsgDXFEntity* item) { forward_.insert(item); }
+
+  // Block records by handle, for BLOCK group 330 and LAYOUT owners.
+  std::unordered_map<THandle, TsgDXFBlock*> BlocksByRecordHandle;
+  // Layouts read from OBJECTS, placed at the end of the load.
+  std::vector<std::unique_ptr<TsgDXFLayout>> Layouts;
+  std::vector<THandle> LayoutOwners;  // each layout's block record handle
+  // Every group 999 text, upper-cased, in file order.
+  std::vector<std::string> Comments;
+  // The drawing version as written ($ACADVER).
+  std::string VersionText;
+
+  // Counts what the file held that a DXF holds: sections and known objects.
+  int SectionsRead = 0;
+  int KnownObjects = 0;
+  int Depth = 0;
+
+ private:
+  void PlaceLayouts();
+  std::unordered_set<TsgDXFEntity*> forward_;
+  TsgDXFLayer* lastLayer_ = nullptr;  // entities mostly repeat their layer
+  TsgDXFLineType* lastLineType_ = nullptr;
+  TsgDXFBlock* modelSpace_ = nullptr;
+  TsgDXFBlock* paperSpace_ = nullptr;
+};
+
+// Base reader object: the groups every DXF object may carry.
+class TdxfObject {
+ public:
+  virtual ~TdxfObject();
+
+  TdxfObject* Parent = nullptr;
+  // The model object being built: owned here until a parent takes it; a model
+  // object that the database already holds is only referred to.
+  std::unique_ptr<TsgDXFEntity> Owned;
+  TsgDXFEntity* Model = nullptr;
+  // The DXF name this object was created for (a view into the dispatch table).
+  std::string_view Name;
+  TdxfTerminator Terminates = TdxfTerminator::None;
+
+  THandle Handle = 0;
+  std::array<std::string_view, 10> Texts{};  // groups 1-9
+  THandle OwnerHandle = 0;                   // last 330 outside brace groups
+  bool InBraces = false;
+  bool HasChildren = false;
+  bool PaperSpace = false;
+  bool InDatabase = false;
+
+  void SetModel(std::unique_ptr<TsgDXFEntity> model) {
+    Owned = std::move(model);
+    Model = Owned.get();
+  }
+  // Continue with a model object that the database holds already.
+  void BindTo(TsgDXFEntity* existing) {
+    Owned.reset();
+    Model = existing;
+    InDatabase = true;
+  }
+
+  void Read(TdxfLoader& l);
+  // True when the child was a terminator of this object's children.
+  bool ReadChild(TdxfLoader& l, std::string_view name);
+  virtual void ReadChildren(TdxfLoader& l);
+  virtual std::unique_ptr<TdxfObject> CreateChild(TdxfLoader& l, std::string_view name);
+  virtual bool IsTerminator(const TdxfObject& child) const {
+    return child.Terminates == TdxfTerminator::Seqend;
+  }
+  // Hands the child's model object over; false when nobody took it.
+  virtual bool AddChild(TdxfLoader& l, TdxfObject& child);
+  virtual void TakeCode(TdxfLoader& l);
+  virtual void Apply(TdxfLoader& l);
+  void ApplyHandle(TdxfLoader& l);
+};
+
+// Reader of graphical entities: the common pen values.
+class TdxfEntity : public TdxfObject {
+ public:
+  std::array<TFPoint, 10> Points{};
+  std::array<double, 20> Reals{};    // groups 40-59
+  std::array<std::int32_t, 20> Ints{};  // groups 60-79
+  double Elevation = 0, Thickness = 0;
+  TFPoint Extrusion{0, 0, 1};
+  double LineWeight = -1;
+  std::int32_t Color = 256;
+  std::int32_t TrueColor = -1;
+  double LTScale = 1;
+
+  void TakeCode(TdxfLoader& l) override;
+  void Apply(TdxfLoader& l) override;
+};
+
+// Creates the reader (and model object) for a DXF object name.
+std::unique_ptr<TdxfObject> CreateDxfReaderObject(TdxfLoader& l, std::string_view name,
+                                                  TdxfObject* parent);
+
+// Section, table and header readers created by name.
+std::unique_ptr<TdxfObject> CreateSectionReader(TdxfLoader& l, std::string_view name);
+// TABLE, BLOCK, BLOCK_RECORD, LAYOUT: the readers of the file's structure.
+std::unique_ptr<TdxfObject> CreateStructureReader(std::string_view name);
+std::unique_ptr<TdxfObject> CreateTableRecordReader(std::string_view name);
+std::unique_ptr<TdxfObject> CreateHeaderReader();
+
+}  // namespace kestrane

@@ -1,0 +1,117 @@
+// Loading DXF structure: sections, layout blocks, tables, blocks, errors and
+// the bad-input rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dxf/dxf_image.h"
+#include "model/block.h"
+#include "model/model_error.h"
+#include "model/table_records.h"
+
+namespace kestrane {
+namespace {
+
+// Joins pairs written as "code", "value", ... with LF line ends.
+std::string Dxf(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) {
+    s += l;
+    s += '\n';
+  }
+  return s;
+}
+
+TEST(DxfStructureRead, EntitiesOnlyFile) {
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "Walls", "0", "CIRCLE",
+                            "67", "1", "0", "ENDSEC", "0", "EOF"}));
+  TsgDXFConverter& conv = image.Converter();
+  TsgDXFBlock* model = conv.ModelSpaceBlock();
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(SameName(model->GetName(), "*MODEL_SPACE"));
+  ASSERT_EQ(model->Count(), 1);
+  EXPECT_EQ(model->Items(0)->DxfTypeName(), "LINE");
+  ASSERT_NE(model->Items(0)->Layer(), nullptr);
+  EXPECT_EQ(model->Items(0)->Layer()->GetName(), "Walls");
+  TsgDXFBlock* paper = conv.FindBlock("*PAPER_SPACE");
+  ASSERT_NE(paper, nullptr);
+  ASSERT_EQ(paper->Count(), 1);
+  EXPECT_EQ(paper->Items(0)->DxfTypeName(), "CIRCLE");
+  EXPECT_TRUE(image.VersionText().empty());
+}
+
+TEST(DxfStructureRead, TablesBlocksAndForwardReferences) {
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({
+      "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1032", "9", "$HANDSEED", "5", "FF", "0", "ENDSEC",
+      "0", "SECTION", "2", "ENTITIES", "0", "LINE", "5", "20", "8", "Later", "0", "ENDSEC",
+      "0", "SECTION", "2", "TABLES",
+      "0", "TABLE", "2", "LAYER",
+      "0", "LAYER", "2", "Later", "70", "0", "62", "-5", "6", "CONTINUOUS",
+      "0", "LAYER", "2", "Later", "70", "0", "62", "3",
+      "0", "ENDTAB",
+      "0", "TABLE", "2", "BLOCK_RECORD",
+      "0", "BLOCK_RECORD", "5", "1F", "2", "Door",
+      "0", "BLOCK_RECORD", "5", "2A", "2", "",
+      "0", "ENDTAB", "0", "ENDSEC",
+      "0", "SECTION", "2", "BLOCKS",
+      "0", "BLOCK", "330", "1F", "2", "Other", "10", "1", "20", "2", "30", "0",
+      "0", "ARC", "0", "ENDBLK",
+      "0", "ENDSEC", "0", "EOF"}));
+  TsgDXFConverter& conv = image.Converter();
+  EXPECT_EQ(image.VersionText(), "AC1032");
+  EXPECT_EQ(conv.HeadVarStruct.ACADVer, acR2013);
+  EXPECT_GE(conv.MaxHandle(), 0xFFu);
+
+  auto* layer = dynamic_cast<TsgDXFLayer*>(conv.Table(msLayers)->FindByName("Later"));
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(conv.ModelSpaceBlock()->Items(0)->Layer(), layer) << "the forward reference is the record";
+  EXPECT_FALSE(layer->IsOn()) << "the first record stays; the duplicate is dropped";
+  EXPECT_EQ(layer->GetColorCAD().Value, 5);
+
+  TsgDXFBlock* door = conv.FindBlock("Door");
+  ASSERT_NE(door, nullptr) << "the BLOCK joins its record by handle and takes its name";
+  EXPECT_EQ(door->Count(), 1);
+  EXPECT_EQ(door->BasePoint, (TFPoint{1, 2, 0}));
+  EXPECT_EQ(door->BlockRecord().Handle(), 0x1Fu);
+  EXPECT_EQ(conv.FindBlock("Other"), nullptr);
+  EXPECT_NE(conv.FindBlock("*U$2A"), nullptr);
+}
+
+TEST(DxfStructureRead, BadInputFails) {
+  struct Case {
+    std::string data;
+    const char* contains;
+  };
+  std::string deep = "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 200; ++i) deep += "0\nPOLYLINE\n66\n1\n";
+  const Case cases[] = {
+      {"", "empty"},
+      {Dxf({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "10", "1"}), "DXF read error on line 8: "},
+      {Dxf({"EXTENTS,1", "0.0,8.0", "LIMITS,1", "0,12"}), "not a DXF"},
+      {deep, "nest deeper"},
+      {std::string("AutoCAD Binary DXF\n\x1a\0\0\0", 23), "DXF read error on line 0"},
+      {std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) + std::string("\0\0SECTION\0\xE7\x03", 12),
+       "DXF read error on line 0: SECTION\r\nIllegal group code 999 at 00000020"}};
+  for (const Case& c : cases) {
+    TsgCADdxfImage image;
+    try {
+      image.LoadFromStream(c.data);
+      ADD_FAILURE() << "loaded: " << c.contains;
+    } catch (const EsgError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.contains), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(DxfStructureRead, MalformedNumberWarnsAndLoads) {
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "12.5abc", "0", "ENDSEC"}));
+  ASSERT_EQ(image.Warnings().size(), 1u);
+  EXPECT_EQ(image.Warnings()[0], "line 8: group 10 value '12.5abc' is not a number, read as 0");
+  EXPECT_EQ(image.Converter().ModelSpaceBlock()->Count(), 1) << "no EOF after the last ENDSEC is fine";
+}
+
+}  // namespace
+}  // namespace kestrane
