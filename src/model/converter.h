@@ -134,6 +134,9 @@ class TsgDXFConverter {
   // Warnings of the load, for the image to report.
   std::vector<std::string> Warnings;
 
+  // Running number of the names of generated blocks ("*sgDim" and the number).
+  std::uint32_t GeneratedBlockNumber = 0;
+
   // Called by the section containers when their children change.
   void SectionChildChanged(TsgDXFEntity& container, TsgDXFEntity& child, TsgNotifyAction action);
 
