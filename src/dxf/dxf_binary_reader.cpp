@@ -94,6 +94,11 @@ void TdxfBinReader::Next() {
       int_ = static_cast<std::int32_t>(Le(cur_, 4));
       cur_ += 4;
       break;
+    case TdxfBinLayout::blInt64:
+      Need(8, code);
+      int_ = static_cast<std::int32_t>(Le(cur_, 4));
+      cur_ += 8;
+      break;
     case TdxfBinLayout::blByte:
       Need(1, code);
       int_ = static_cast<unsigned char>(*cur_);
@@ -126,6 +131,7 @@ std::int32_t TdxfBinReader::GetInteger() {
   switch (layout_) {
     case TdxfBinLayout::blInt16:
     case TdxfBinLayout::blInt32:
+    case TdxfBinLayout::blInt64:
     case TdxfBinLayout::blByte: return int_;
     default: return 0;
   }

@@ -10,7 +10,7 @@ enum class TdxfValueKind : std::uint8_t { vkText, vkInteger, vkFloat, vkHandle }
 
 // How a binary DXF value is stored.
 enum class TdxfBinLayout : std::uint8_t {
-  blIllegal, blText, blDouble, blInt16, blInt32, blByte, blChunk
+  blIllegal, blText, blDouble, blInt16, blInt32, blInt64, blByte, blChunk
 };
 
 struct TdxfCodeRange {
@@ -26,10 +26,13 @@ inline constexpr TdxfCodeRange kFloat[] = {{10, 59}, {110, 149}, {210, 239}, {46
 inline constexpr TdxfCodeRange kHandle[] = {{5, 5}, {105, 105}, {320, 369}, {390, 399}, {1005, 1005}};
 
 inline constexpr TdxfCodeRange kBinText[] = {{0, 9},     {100, 109}, {300, 309},  {320, 369},
-                                             {390, 390}, {470, 470}, {1000, 1003}, {1005, 1009}};
+                                             {390, 390}, {410, 419}, {430, 439}, {470, 479},
+                                             {1000, 1003}, {1005, 1009}};
 inline constexpr TdxfCodeRange kBinDouble[] = {{10, 59}, {110, 149}, {210, 249}, {460, 469}, {1010, 1059}};
 inline constexpr TdxfCodeRange kBinInt16[] = {{60, 79}, {170, 179}, {270, 289}, {370, 389}, {1060, 1070}};
 inline constexpr TdxfCodeRange kBinInt32[] = {{90, 99}, {420, 429}, {440, 459}, {1071, 1071}};
+// 64-bit integers (for one, the header's $REQUIREDVERSIONS).
+inline constexpr TdxfCodeRange kBinInt64[] = {{160, 169}};
 inline constexpr TdxfCodeRange kBinByte[] = {{255, 257}, {290, 299}, {512, 512}};
 inline constexpr TdxfCodeRange kBinChunk[] = {{310, 319}, {1004, 1004}};
 
@@ -60,6 +63,7 @@ constexpr TdxfBinLayout DxfBinLayoutOf(int code) {
   if (InRanges(code, kBinDouble)) return TdxfBinLayout::blDouble;
   if (InRanges(code, kBinInt16)) return TdxfBinLayout::blInt16;
   if (InRanges(code, kBinInt32)) return TdxfBinLayout::blInt32;
+  if (InRanges(code, kBinInt64)) return TdxfBinLayout::blInt64;
   if (InRanges(code, kBinByte)) return TdxfBinLayout::blByte;
   if (InRanges(code, kBinChunk)) return TdxfBinLayout::blChunk;
   return TdxfBinLayout::blIllegal;

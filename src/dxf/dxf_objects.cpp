@@ -66,7 +66,7 @@ void TdxfObject::Read(TdxfLoader& l) {
   for (;;) {
     r.Next();
     if (r.Code == 0) break;
-    if (r.Code == 66) HasChildren = HasChildren || r.GetInteger() != 0;
+    if (r.Code == 66 && Code66Nests) HasChildren = HasChildren || r.GetInteger() != 0;
     else if (r.Code == 67) PaperSpace = r.GetInteger() != 0;
     else TakeCode(l);
   }
@@ -172,6 +172,9 @@ void TdxfEntity::Apply(TdxfLoader& l) {
   ApplyHandle(l);
   if (!Model) return;
   TsgDXFEntity& e = *Model;
+  // Group 66 means children only for kinds that own some (vertices of a
+  // POLYLINE, attributes of an INSERT); old files set it on other kinds too.
+  if (HasChildren && Name != "POLYLINE" && Name != "INSERT") HasChildren = false;
   e.SetLayer(l.LookupLayer(TrimDxfValue(Texts[8])));
   const std::string_view lt = TrimDxfValue(Texts[6]);
   e.SetLineType(l.LookupLineType(lt.empty() ? std::string_view("BYLAYER") : lt));

@@ -94,6 +94,9 @@ class TdxfObject {
   bool HasChildren = false;
   bool PaperSpace = false;
   bool InDatabase = false;
+  // Group 66 announces children only for entities: non-graphical objects
+  // (VISUALSTYLE, for one) use the code for values of their own.
+  bool Code66Nests = true;
 
   void SetModel(std::unique_ptr<TsgDXFEntity> model) {
     Owned = std::move(model);

@@ -57,6 +57,11 @@ class TdxfBlocks : public TdxfCustomSection {
 
 class TdxfObjects : public TdxfCustomSection {
  public:
+  std::unique_ptr<TdxfObject> CreateChild(TdxfLoader& l, std::string_view name) override {
+    std::unique_ptr<TdxfObject> child = TdxfObject::CreateChild(l, name);
+    child->Code66Nests = false;
+    return child;
+  }
   bool AddChild(TdxfLoader& l, TdxfObject& child) override {
     if (auto* layout = dynamic_cast<TsgDXFLayout*>(child.Owned.get())) {
       child.Owned.release();
