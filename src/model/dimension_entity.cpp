@@ -54,6 +54,7 @@ bool TsgDXFDimension::WriteExtData(TsgCADExtendedData& data) const {
 
 void TsgDXFDimension::ResolveLinks(TsgDXFConverter& conv) {
   TsgDXFInsert::ResolveLinks(conv);
+  if (props_) props_->ResolveLinks(conv);
   if (!dimStyle_ && !pendingDimStyle_.empty())
     if (TsgDXFGroup* styles = conv.Sections(msDimStyles))
       if (auto* s = dynamic_cast<TsgDXFDimensionStyle*>(styles->FindEntityByName(pendingDimStyle_))) {
@@ -70,6 +71,7 @@ void TsgDXFDimension::AfterLoad(TsgDXFConverter& conv) {
     pendingDimStyle_.clear();
   }
   PScale = {1, 1, 1};
+  if (!conv.Loading() && MayGenerateBlock()) BuildBlock(conv);
   TsgDXFInsert::AfterLoad(conv);
 }
 

@@ -49,10 +49,24 @@ class TsgDXFDimension : public TsgDXFInsert {
   // ACAD DSTYLE data of the overrides; true when any variable is overridden.
   bool WriteExtData(TsgCADExtendedData& data) const;
 
+  // The rotation of a rotated dimension's line (DXF 50) is the insert's Angle;
+  // the block itself is drawn in drawing coordinates and never turned.
+  double Rotation() const { return Angle(); }
+
+  // Without a block, or with a block of our own ("sgDim" in its name).
+  bool MayGenerateBlock() const;
+  // Fills the generated block of a rotated or aligned dimension: definition
+  // points, extension lines, dimension line, arrows and the measurement text.
+  // Waits for the end of a load; running it again rebuilds the same block.
+  void BuildBlock(TsgDXFConverter& conv);
+
   void ResolveLinks(TsgDXFConverter& conv) override;
   void AfterLoad(TsgDXFConverter& conv) override;
   void ClearReferences() override;
   void AssignEntity(const TsgDXFEntity& source) override;
+
+ protected:
+  double BlockAngle() const override { return 0; }
 
  private:
   TsgDXFDimensionStyle* dimStyle_ = nullptr;

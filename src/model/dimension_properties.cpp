@@ -83,6 +83,23 @@ void TsgDXFDimensionProperties::SetDimArrow(int slot, TsgDXFBlock* block) {
   ValueSlot(slot, true).SetArrowBlock(slot, block);
 }
 
+std::uint8_t TsgDXFDimensionProperties::DimArrowCode(int slot) const {
+  const TsgDimStyle& v = ValueSlot(slot).DimProps;
+  switch (slot) {
+    case asBlk: return v.DimBlk;
+    case asBlk1: return v.DimBlk1;
+    case asBlk2: return v.DimBlk2;
+    case asLdrBlk: return v.DimLdrBlk;
+    default: return datNotSet;
+  }
+}
+
+void TsgDXFDimensionProperties::SetDimArrowHandle(int slot, THandle handle) {
+  if (slot < 1 || slot > 4) return;
+  SetDimArrow(slot, nullptr);
+  ArrowHandles[static_cast<size_t>(slot - 1)] = handle;
+}
+
 void TsgDXFDimensionProperties::WriteOverrides(TsgCADExtendedData& data) const {
   auto bit = [this](int index) { return (mask_ & (1u << index)) != 0; };
 #define DIM_VALUE(name, type, index, code, kind) \

@@ -48,6 +48,11 @@ class TsgDXFDimensionProperties : public TsgDXFDimensionStyle {
   // Arrow blocks (slots 1 to 4 as in TsgDXFDimensionStyle) and the text style, overridable.
   TsgDXFBlock* DimArrow(int slot) const;
   void SetDimArrow(int slot, TsgDXFBlock* block);
+  // The arrow code of slot 1 to 4 (TsgDimArrowType), overridden with its block.
+  std::uint8_t DimArrowCode(int slot) const;
+  // An overridden arrow given by its block record's handle; ResolveLinks (of the
+  // style class, which works on the own values) finds the block.
+  void SetDimArrowHandle(int slot, THandle handle);
   TsgDXFStyle* DimTextStyle() const { return ValueSlot(kTextStyleBit).TextStyle(); }
   void SetDimTextStyle(TsgDXFStyle* style) { ValueSlot(kTextStyleBit, true).SetTextStyle(style); }
 

@@ -1,0 +1,194 @@
+// Leaders: style and overrides, knots of the spline path, the arrowhead insert,
+// the hook line and DSTYLE data.
+#include "model/leader_entity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "model/arrow_blocks.h"
+#include "model/block.h"
+#include "model/converter.h"
+#include "model/extended_data.h"
+#include "model/insert_entities.h"
+
+namespace kestrane {
+
+namespace {
+
+// Vertices closer than this to the tip do not give the arrow a direction.
+constexpr double kSameVertex = 1e-6;
+constexpr double kRelativeY = 1e-9;
+
+double Distance(const TFPoint& a, const TFPoint& b) {
+  return std::sqrt((a.X - b.X) * (a.X - b.X) + (a.Y - b.Y) * (a.Y - b.Y) + (a.Z - b.Z) * (a.Z - b.Z));
+}
+
+bool SameY(double a, double b) {
+  return std::fabs(a - b) <= kRelativeY * std::max(std::fabs(a), std::fabs(b));
+}
+
+}  // namespace
+
+TsgDXFLeader::TsgDXFLeader() = default;
+TsgDXFLeader::~TsgDXFLeader() = default;
+
+void TsgDXFLeader::SetDimStyle(TsgDXFDimensionStyle* style) {
+  dimStyle_ = style;
+  pendingDimStyle_.clear();
+  if (props_) props_->SetBaseStyle(style);
+}
+
+std::string_view TsgDXFLeader::DimStyleName() const {
+  return dimStyle_ ? dimStyle_->GetName() : std::string_view(pendingDimStyle_);
+}
+
+void TsgDXFLeader::SetDimStyleName(std::string_view name) {
+  dimStyle_ = nullptr;
+  pendingDimStyle_ = name;
+}
+
+TsgDXFDimensionProperties& TsgDXFLeader::Properties() {
+  if (!props_) {
+    props_ = std::make_unique<TsgDXFDimensionProperties>();
+    props_->SetConverter(Converter());
+    props_->SetBaseStyle(dimStyle_);
+  }
+  return *props_;
+}
+
+double TsgDXFLeader::ArrowSize() const {
+  const TsgDimStyle own = dimStyle_ ? dimStyle_->DimProps : TsgDimStyle{};
+  double size = props_ ? props_->DimAsz() : own.DimAsz;
+  double scale = props_ ? props_->DimScale() : own.DimScale;
+  if (size == 0) size = own.DimAsz;
+  if (scale == 0) scale = own.DimScale;
+  return size * scale;
+}
+
+void TsgDXFLeader::AddHookLine(bool underlineOnly, int hookDirection, double textWidth, double gap,
+                               int textPosition, const TFPoint& horizontalDirection) {
+  if (underlineOnly && textPosition <= 0) return;
+  if (ControlPoints.empty()) return;
+  const double s = ArrowSize();
+  const TFPoint d = hookDirection == 1 ? horizontalDirection : horizontalDirection * -1;
+  if (!underlineOnly) {
+    const TFPoint last = ControlPoints.back();
+    ControlPoints.push_back(last);
+    ControlPoints[ControlPoints.size() - 2] = last + d * s;
+  }
+  if (textPosition <= 0) return;
+  // The underline runs under the text: it starts level with it.
+  const size_t n = ControlPoints.size();
+  if (n >= 2 && !SameY(ControlPoints[n - 1].Y, ControlPoints[n - 2].Y))
+    ControlPoints.push_back(ControlPoints.back());
+  ControlPoints.back() = ControlPoints.back() - d * (textWidth + gap);
+}
+
+bool TsgDXFLeader::WriteExtData(TsgCADExtendedData& data) const {
+  const TsgDimStyle own = dimStyle_ ? dimStyle_->DimProps : TsgDimStyle{};
+  data.AddString(1001, "ACAD");
+  data.AddString(1000, "DSTYLE");
+  data.AddString(1002, "{");
+  data.AddInt16(1070, 40);
+  data.AddDouble(1040, 1040, props_ ? props_->DimScale() : own.DimScale);
+  data.AddInt16(1070, 41);
+  data.AddDouble(1040, 1040, props_ ? props_->DimAsz() : own.DimAsz);
+  if (arrow_ && arrow_->Block()) {
+    // Arrow blocks are named by their block record, as in the DIMSTYLE table.
+    data.AddInt16(1070, 341);
+    data.AddHandle(1005, 1005, arrow_->Block()->BlockRecord().Handle());
+  }
+  data.AddString(1002, "}");
+  return true;
+}
+
+std::vector<TFPoint> TsgDXFLeader::ComputedPoints(const TsgCurveSegments& segments) const {
+  if (LeaderPathType == 0) return ControlPoints;
+  return TsgDXFSpline::ComputedPoints(segments);
+}
+
+void TsgDXFLeader::ResolveLinks(TsgDXFConverter& conv) {
+  TsgDXFSpline::ResolveLinks(conv);
+  if (props_) props_->ResolveLinks(conv);
+  if (!dimStyle_ && !pendingDimStyle_.empty())
+    if (TsgDXFGroup* styles = conv.Sections(msDimStyles))
+      if (auto* s = dynamic_cast<TsgDXFDimensionStyle*>(styles->FindEntityByName(pendingDimStyle_))) {
+        dimStyle_ = s;
+        pendingDimStyle_.clear();
+      }
+}
+
+void TsgDXFLeader::AfterLoad(TsgDXFConverter& conv) {
+  ResolveLinks(conv);
+  if (!dimStyle_) {
+    dimStyle_ = conv.ObtainDimStyle("STANDARD");
+    pendingDimStyle_.clear();
+  }
+  const size_t n = ControlPoints.size();
+  if (n >= 2 && LeaderPathType != 0) {
+    // Knots of the path: two zeros, the running length after each segment, then
+    // the total three more times; kept in single precision as the files do.
+    KnotsPoints.clear();
+    KnotsPoints.reserve(n + 4);
+    KnotsPoints.push_back(0);
+    KnotsPoints.push_back(0);
+    double total = 0;
+    for (size_t i = 1; i < n; ++i) {
+      total += Distance(ControlPoints[i - 1], ControlPoints[i]);
+      KnotsPoints.push_back(static_cast<float>(total));
+    }
+    for (int i = 0; i < 3; ++i) KnotsPoints.push_back(static_cast<float>(total));
+  }
+  TsgDXFSpline::AfterLoad(conv);
+  if (n >= 2) PrepareArrow(conv);
+}
+
+void TsgDXFLeader::PrepareArrow(TsgDXFConverter& conv) {
+  if (!arrow_) arrow_ = std::make_unique<TsgDXFInsert>();
+  arrow_->SetConverter(&conv);
+  arrow_->SetLayer(Layer());
+  const TFPoint& tip = ControlPoints.front();
+  const TFPoint* next = nullptr;
+  for (size_t i = 1; i < ControlPoints.size() && !next; ++i)
+    if (Distance(ControlPoints[i], tip) >= kSameVertex) next = &ControlPoints[i];
+  TsgDXFDimensionProperties& props = Properties();
+  const double size = props.DimAsz() * props.DimScale();
+  arrow_->SetVisible(Arrowhead != 0 && next && Distance(*next, tip) / 2 >= size);
+  if (!arrow_->Block()) {
+    TsgDXFBlock* block = props.DimArrow(TsgDXFDimensionStyle::asLdrBlk);
+    const std::uint8_t code = props.DimArrowCode(TsgDXFDimensionStyle::asLdrBlk);
+    if (!block && code != datNotSet) block = ObtainArrowBlock(conv, static_cast<TsgDimArrowType>(code));
+    arrow_->SetBlock(block);
+  }
+  // The arrow's tip is the first vertex; its tail points along the path.
+  arrow_->Point = tip;
+  arrow_->PScale = {size, size, 1};
+  if (next)
+    arrow_->SetAngle(std::atan2(tip.Y - next->Y, tip.X - next->X) * 180.0 / std::numbers::pi);
+}
+
+void TsgDXFLeader::ClearReferences() {
+  dimStyle_ = nullptr;
+  pendingDimStyle_.clear();
+  props_.reset();
+  arrow_.reset();
+  TsgDXFSpline::ClearReferences();
+}
+
+void TsgDXFLeader::AssignEntity(const TsgDXFEntity& source) {
+  TsgDXFSpline::AssignEntity(source);
+  const auto* l = dynamic_cast<const TsgDXFLeader*>(&source);
+  if (!l) return;
+  Arrowhead = l->Arrowhead;
+  LeaderPathType = l->LeaderPathType;
+  dimStyle_ = l->dimStyle_;
+  pendingDimStyle_ = l->pendingDimStyle_;
+  if (l->props_)
+    Properties().AssignEntity(*l->props_);
+  else
+    props_.reset();
+  arrow_.reset();  // made again at completion
+}
+
+}  // namespace kestrane
