@@ -38,30 +38,20 @@ double Dot2(const TFPoint& a, const TFPoint& b) { return a.X * b.X + a.Y * b.Y; 
 
 double Degrees(const TFPoint& v) { return std::atan2(v.Y, v.X) * 180.0 / std::numbers::pi; }
 
-// A dimension, an insert of a block that itself refers to blocks, or anything
-// completion could recurse through: such a block is not ours to empty, since it
-// may be the very block whose completion reached this dimension.
-bool HoldsOnlyGeneratedKinds(const TsgDXFBlock& block) {
+// A block whose completion can reach a dimension is not ours to empty: it may be
+// the very block whose completion reached this one. Completion recurses only
+// through block references (dimensions and multiline texts are such too), so a
+// block whose references all point to blocks without references is safe.
+bool RefersOnlyToLeafBlocks(const TsgDXFBlock& block) {
+  auto isReference = [](const TsgDXFEntity& e) { return dynamic_cast<const TsgDXFInsert*>(&e) != nullptr; };
   for (int i = 0; i < block.Count(); ++i) {
-    const TsgDXFEntity* e = block.Items(i);
-    switch (e->EntityKind()) {
-      case ekLine:
-      case ekPoint:
-      case ekText:
-        break;
-      case ekInsert: {
-        const auto* ins = dynamic_cast<const TsgDXFInsert*>(e);
-        if (!ins || ins->EntityKind() != ekInsert) return false;
-        if (const TsgDXFBlock* arrow = ins->Block())
-          for (int j = 0; j < arrow->Count(); ++j) {
-            const TsgEntityKind k = arrow->Items(j)->EntityKind();
-            if (k == ekInsert || k == ekDimension || k == ekMText || k == ekTolerance) return false;
-          }
-        break;
-      }
-      default:
-        return false;
-    }
+    const TsgDXFEntity& e = *block.Items(i);
+    if (!isReference(e)) continue;
+    const auto& ins = static_cast<const TsgDXFInsert&>(e);
+    if (ins.EntityKind() != ekInsert) return false;
+    if (const TsgDXFBlock* target = ins.Block())
+      for (int j = 0; j < target->Count(); ++j)
+        if (isReference(*target->Items(j))) return false;
   }
   return true;
 }
@@ -177,7 +167,7 @@ void TsgDXFDimension::BuildBlock(TsgDXFConverter& conv) {
     return;
 
   TsgDXFBlock* block = Block();
-  if (block && !HoldsOnlyGeneratedKinds(*block)) return;
+  if (block && !RefersOnlyToLeafBlocks(*block)) return;
   TsgDXFGroup* blocks = conv.Sections(msBlocks);
   if (!blocks) return;
   if (block) {
