@@ -42,8 +42,13 @@ fs::path OutputPathFor(const fs::path& source, const std::string& fileName, bool
 
 fs::path TemporaryPathFor(const fs::path& finalPath) {
   static std::atomic<unsigned> counter{0};
-  const std::string name = "." + finalPath.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + ".tmp";
+  std::string name = ".";
+  name += finalPath.filename().string();
+  name += '.';
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(counter++);
+  name += ".tmp";
   return finalPath.parent_path() / name;
 }
 

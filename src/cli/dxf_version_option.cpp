@@ -47,10 +47,16 @@ std::optional<TsgCADFileVersion> ParseDxfVersion(std::string_view text) {
 std::string DxfVersionChoices() {
   std::string names, texts;
   for (const VersionRow& row : kVersions) {
-    names += (names.empty() ? "" : " ") + std::string(row.name);
-    if (!row.text.empty()) texts += (texts.empty() ? "" : " ") + std::string(row.text);
+    if (!names.empty()) names += ' ';
+    names += row.name;
+    if (row.text.empty()) continue;
+    if (!texts.empty()) texts += ' ';
+    texts += row.text;
   }
-  return names + " (or " + texts + ")";
+  names += " (or ";
+  names += texts;
+  names += ')';
+  return names;
 }
 
 }  // namespace kestrane

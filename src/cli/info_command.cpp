@@ -48,7 +48,12 @@ TInfo LoadInfo(const std::filesystem::path& file, const TEngineFactory& engines)
 
 std::string CountsText(const TDrawingSummary::TCounts& counts) {
   std::string text;
-  for (const auto& [name, count] : counts) text += (text.empty() ? "" : ", ") + name + " " + std::to_string(count);
+  for (const auto& [name, count] : counts) {
+    if (!text.empty()) text += ", ";
+    text += name;
+    text += ' ';
+    text += std::to_string(count);
+  }
   return text.empty() ? "none" : text;
 }
 
