@@ -1,14 +1,117 @@
-// The DXF writer: saves a drawing database as a DXF file.
+// The DXF writer: saves a drawing database as an ASCII DXF file of a chosen version.
 #pragma once
 
-#include "model/cad_export.h"
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/direct_export.h"
+#include "model/types.h"
 
 namespace kestrane {
 
-class TsgCADtoDXF : public TsgCADExport {
+class TDxfOutput;
+class TsgDXFEntity;
+class TsgDXFBlock;
+class TsgDXFLayout;
+class TsgDXFPolyline;
+class TsgDXFText;
+class TsgDXFInsert;
+class TsgCADBasePolyline;
+class TsgCADExtendedData;
+
+class TsgCADtoDXF : public TsgCADDirectExport {
  public:
-  using TsgCADExport::TsgCADExport;
-  void SaveToStream(std::ostream& stream, const std::filesystem::path& finalName) override;
+  explicit TsgCADtoDXF(TsgCADImage& image);
+  ~TsgCADtoDXF() override;
+
+  // Dimension blocks of the model ("sgDim...") are written as anonymous blocks.
+  std::string ExportBlockName(std::string_view name) const override;
+  // The DXF code of a line weight in millimetres (group 370).
+  int LineWeightCode(double weight) const override;
+
+  // Two comment lines open the file while set.
+  bool WriteComments = true;
+
+ protected:
+  void PrepareExport() override;
+  void WriteToStream(std::ostream& stream) override;
+
+ private:
+  // ---- output primitives
+  void WriteCode(int code);
+  void WriteString(int code, std::string_view text);
+  // A value of TEXT-like entities: "^" is written as "^ " so that it stays itself.
+  void WriteTextValue(int code, std::string_view text);
+  void WriteInt(int code, std::int64_t value);
+  void WriteFloat(int code, double value);
+  void WriteHandle(int code, THandle handle);
+  void WritePoint2(int code, const TFPoint& p);
+  void WritePoint3(int code, const TFPoint& p);
+  void WriteExtrusion(const TFPoint& direction);
+  void WriteSubclass(std::string_view name);
+  void WriteObjectHandle(const TsgDXFEntity* object, int code, THandle owner);
+  void WriteColor(const TsgColorCAD& color, int sign);
+  void WriteLineWeight(double weight);
+  void WriteLineTypeName(const TsgDXFEntity& entity);
+  void WriteSectionStart(std::string_view name);
+  void WriteSectionEnd();
+  void WriteTableStart(const TsgDXFEntity* table, std::string_view name);
+  void WriteTableEnd();
+  void WriteTableRecordStart(const TsgDXFEntity* record, std::string_view kind, int flags,
+                             int handleCode, std::string_view name, std::string_view subclass);
+  void AppendText(std::string_view text, bool caretForCaret);
+
+  // The handle an object is written with: its own, or a new one when it has
+  // none or another written object already has it. Stable within one save.
+  THandle HandleOf(const TsgDXFEntity* object);
+
+  // ---- sections
+  void WriteHeader();
+  void WriteClasses();
+  void WriteTables();
+  void WriteAppIdTable();
+  void WriteBlockRecordTable();
+  void WriteStyleTable();
+  void WriteLineTypeTable();
+  void WriteLayerTable();
+  void WriteVPortTable();
+  void WriteDimStyleTable();
+  void WriteBlocks();
+  void WriteBlock(TsgDXFBlock* block, const std::string& name);
+  void WriteEntities();
+  void WriteObjects();
+  void WriteLayoutObject(TsgDXFLayout& layout, int position, THandle dictionary);
+
+  // ---- entities
+  void WriteEntity(TsgDXFEntity& entity);
+  void WriteEntityStart(const TsgDXFEntity* entity, std::string_view name,
+                        std::string_view layerName);
+  void WriteEntityHeader(const TsgDXFEntity& entity, std::string_view name,
+                         std::string_view subclass);
+  void WriteExtendedData(const TsgCADExtendedData* data);
+  void WriteCurveAsPolyline(const TsgCADBasePolyline& curve);
+  void WritePolyline(const TsgDXFPolyline& polyline);
+  void WriteLWPolyline(const TsgDXFPolyline& polyline);
+  void WriteText(const TsgDXFText& text);
+  void WriteInsert(const TsgDXFInsert& insert);
+  void WriteSeqend();
+  // Kinds this writer does not write yet stop the save, so that no caller takes
+  // a file without them for a complete conversion.
+  [[noreturn]] void NotWritten(const TsgDXFEntity& entity);
+
+  std::unique_ptr<TDxfOutput> out_;
+  std::unordered_map<THandle, const TsgDXFEntity*> usedHandles_;
+  std::unordered_map<const TsgDXFEntity*, THandle> newHandles_;
+  std::uint64_t seedPosition_ = 0;
+  bool hasSeed_ = false;
+  bool paperSpace_ = false;
+  bool overallViewport_ = false;
+  bool utf8_ = false;
+  int codePage_ = 0;
+  std::uint64_t badNumbers_ = 0;
 };
 
 }  // namespace kestrane

@@ -34,6 +34,7 @@ class TsgCADExport {
  protected:
   TsgCADImage& Image() const { return image_; }
   void AddWarning(std::string text) { warnings_.push_back(std::move(text)); }
+  void ClearWarnings() { warnings_.clear(); }
 
  private:
   TsgCADImage& image_;

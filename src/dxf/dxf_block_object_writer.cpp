@@ -1,0 +1,189 @@
+// The DXF writer's BLOCKS section and the dictionaries and objects of its OBJECTS section.
+#include "dxf/cad_to_dxf.h"
+#include "dxf/dxf_writer_output.h"
+#include "model/block.h"
+#include "model/cad_image.h"
+#include "model/converter.h"
+#include "model/dictionary.h"
+#include "model/plot_settings.h"
+#include "model/table_records.h"
+
+namespace kestrane {
+
+void TsgCADtoDXF::WriteBlocks() {
+  TsgDXFConverter& conv = Converter();
+  WriteSectionStart("BLOCKS");
+  // The entities of model space and of the current paper space are in ENTITIES;
+  // their blocks are written empty, under the handles their records refer to.
+  TsgDXFBlock* model = conv.ModelSpaceBlock();
+  TsgDXFLayout* paper = CurrentPaperLayout();
+  TsgDXFBlock* paperBlock = paper ? paper->Block() : nullptr;
+  for (auto [block, name] : {std::pair{model, ModelSpaceBlockName()},
+                             std::pair{paperBlock, PaperSpaceBlockName()}}) {
+    WriteEntityStart(block, "BLOCK", "0");
+    if (Version() >= acR2000 && block) WriteHandle(330, HandleOf(&block->BlockRecord()));
+    WriteSubclass("BlockBegin");
+    WriteString(2, name);
+    WriteInt(70, 0);
+    WritePoint2(10, {0, 0, 0});
+    WriteEntityStart(nullptr, "ENDBLK", "0");
+    WriteSubclass("BlockEnd");
+  }
+  EnumBlocks([this](TsgDXFBlock& block, const std::string& name, int layout) {
+    // A paper layout that is not current keeps its entities in its block.
+    paperSpace_ = layout > 0;
+    WriteBlock(&block, name);
+    paperSpace_ = false;
+  });
+  WriteSectionEnd();
+}
+
+void TsgCADtoDXF::WriteBlock(TsgDXFBlock* block, const std::string& name) {
+  const std::string written = Version() < acR2000 ? UpperName(name) : name;
+  const bool paper = paperSpace_;
+  paperSpace_ = false;  // the BLOCK record itself carries no 67
+  WriteEntityStart(block, "BLOCK", "0");
+  if (Version() >= acR2000 && block) WriteHandle(330, HandleOf(&block->BlockRecord()));
+  WriteSubclass("BlockBegin");
+  WriteString(2, written);
+  const std::int32_t flags = block ? block->Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag
+                                   : 0;
+  WriteInt(70, flags);
+  if (block) {
+    WritePoint3(10, block->BasePoint);
+    WriteString(3, written);
+    WriteString(1, block->XrefPath);
+    paperSpace_ = paper;
+    for (int i = 0; i < block->Count(); ++i) WriteEntity(*block->Items(i));
+    paperSpace_ = false;
+  } else {
+    WritePoint2(10, {0, 0, 0});
+  }
+  WriteEntityStart(nullptr, "ENDBLK", "0");
+  WriteSubclass("BlockEnd");
+  paperSpace_ = paper;
+}
+
+void TsgCADtoDXF::WriteObjects() {
+  TsgDXFConverter& conv = Converter();
+  WriteSectionStart("OBJECTS");
+  auto dictionaryStart = [this](THandle handle, THandle owner) {
+    WriteString(0, "DICTIONARY");
+    WriteHandle(5, handle);
+    if (owner != 0 && Version() >= acR2000) WriteHandle(330, owner);
+    WriteSubclass("Dictionary");
+  };
+  auto entry = [this](std::string_view name, THandle handle) {
+    WriteString(3, name);
+    WriteHandle(350, handle);
+  };
+  const THandle root = HandleOf(nullptr);
+  const THandle group = HandleOf(nullptr);
+  const THandle material = HandleOf(nullptr);
+  const THandle wipeoutVars = HandleOf(nullptr);
+  const THandle mlineStyles = HandleOf(nullptr);
+  const bool layouts = Version() >= acR2000 && conv.LayoutCount() > 0;
+  const THandle layoutDict = layouts ? HandleOf(nullptr) : 0;
+
+  dictionaryStart(root, 0);
+  entry("ACAD_GROUP", group);
+  entry("ACAD_MATERIAL", material);
+  entry("ACAD_WIPEOUT_VARS", wipeoutVars);
+  entry("ACAD_MLINESTYLE", mlineStyles);
+  if (layouts) entry("ACAD_LAYOUT", layoutDict);
+
+  dictionaryStart(group, root);
+  dictionaryStart(material, root);
+
+  WriteString(0, "WIPEOUTVARIABLES");
+  WriteHandle(5, wipeoutVars);
+  if (Version() >= acR2000) WriteHandle(330, root);
+  WriteSubclass("WipeoutVariables");
+  WriteInt(70, 1);  // frames shown
+
+  // Multiline styles: the standard one with two lines at ±0.5.
+  const THandle standard = HandleOf(nullptr);
+  dictionaryStart(mlineStyles, root);
+  entry("STANDARD", standard);
+  WriteString(0, "MLINESTYLE");
+  WriteHandle(5, standard);
+  if (Version() >= acR2000) WriteHandle(330, mlineStyles);
+  WriteSubclass("MlineStyle");
+  WriteString(2, "STANDARD");
+  WriteInt(70, 0);
+  WriteString(3, "");
+  WriteInt(62, 256);
+  WriteFloat(51, 90.0);
+  WriteFloat(52, 90.0);
+  WriteInt(71, 2);
+  for (double offset : {0.5, -0.5}) {
+    WriteFloat(49, offset);
+    WriteInt(62, 256);
+    WriteString(6, "BYLAYER");
+  }
+
+  if (layouts) {
+    dictionaryStart(layoutDict, root);
+    for (int i = 0; i < conv.LayoutCount(); ++i)
+      if (TsgDXFLayout* layout = conv.Layouts(i)) entry(layout->GetName(), HandleOf(layout));
+    for (int i = 0; i < conv.LayoutCount(); ++i)
+      if (TsgDXFLayout* layout = conv.Layouts(i)) WriteLayoutObject(*layout, i, layoutDict);
+  }
+  WriteSectionEnd();
+}
+
+void TsgCADtoDXF::WriteLayoutObject(TsgDXFLayout& layout, int position, THandle dictionary) {
+  const TsgPlotSettingsData& p = layout.PlotSettings().Data();
+  WriteString(0, "LAYOUT");
+  WriteObjectHandle(&layout, 5, dictionary);
+  WriteSubclass("PlotSettings");
+  WriteString(1, p.PageSetupName);
+  WriteString(2, p.PrinterName);
+  WriteString(4, p.PaperSize);
+  WriteString(6, p.PlotViewName);
+  WriteFloat(40, p.UnprintableMarginLeft);
+  WriteFloat(41, p.UnprintableMarginBottom);
+  WriteFloat(42, p.UnprintableMarginRight);
+  WriteFloat(43, p.UnprintableMarginTop);
+  WriteFloat(44, p.PlotPaperWidth);
+  WriteFloat(45, p.PlotPaperHeight);
+  WriteFloat(46, p.PlotOriginX);
+  WriteFloat(47, p.PlotOriginY);
+  WriteFloat(48, p.PlotWindowLowerLeftX);
+  WriteFloat(49, p.PlotWindowLowerLeftY);
+  WriteInt(70, position == 0 ? (p.PlotLayoutFlags | 0x400) : p.PlotLayoutFlags);
+  WriteInt(72, p.PaperUnits);
+  WriteInt(73, p.PlotRotation);
+  WriteInt(74, p.PlotType);
+  WriteInt(75, p.StandardScaleType);
+  WriteInt(76, p.ShadePlotMode);
+  WriteInt(77, p.ShadePlotResolutionLevel);
+  WriteInt(78, p.ShadePlotCustomDPI);
+  WriteFloat(140, p.PlotWindowUpperRightX);
+  WriteFloat(141, p.PlotWindowUpperRightY);
+  WriteFloat(142, p.NumeratorOfCustomPrintScale);
+  WriteFloat(143, p.DenominatorOfCustomPrintScale);
+  WriteFloat(147, p.ScaleFactor);
+  WriteFloat(148, p.PaperImageOriginX);
+  WriteFloat(149, p.PaperImageOriginY);
+  WriteSubclass("Layout");
+  WriteString(1, layout.GetName());
+  WriteInt(70, 1);
+  WriteInt(71, position);
+  TFRect box = layout.Extents();
+  if (box.IsEmpty()) box = TFRect{{0, 0, 0}, {0, 0, 0}};
+  WritePoint2(10, box.TopLeft);
+  WritePoint2(11, box.BottomRight);
+  WritePoint3(12, {0, 0, 0});
+  WritePoint3(14, box.TopLeft);
+  WritePoint3(15, box.BottomRight);
+  WriteFloat(146, 0.0);
+  WritePoint3(13, {0, 0, 0});
+  WritePoint3(16, {1, 0, 0});
+  WritePoint3(17, {0, 1, 0});
+  WriteInt(76, 0);
+  TsgDXFBlock* block = layout.BlockIfAny();
+  if (block) WriteHandle(330, HandleOf(&block->BlockRecord()));
+}
+
+}  // namespace kestrane

@@ -1,0 +1,254 @@
+// Tests of the DXF writer: number form, handles, header, tables, text encoding, saving twice.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "dxf/cad_to_dxf.h"
+#include "dxf/dxf_image.h"
+#include "dxf/dxf_writer_output.h"
+#include "model/block.h"
+#include "model/converter.h"
+#include "model/dictionary.h"
+#include "model/point_entities.h"
+#include "model/table_records.h"
+#include "model/text_entities.h"
+
+namespace kestrane {
+namespace {
+
+// A drawing built in code, completed the way a reader completes its load.
+struct BuiltDrawing {
+  TsgCADdxfImage image;
+  TsgDXFConverter& conv = image.Converter();
+
+  BuiltDrawing() {
+    conv.SetLoading(true);
+    conv.SetLoading(false);
+  }
+  template <typename T>
+  T& Add(TsgDXFBlock* block = nullptr) {
+    auto item = std::make_unique<T>();
+    T& ref = *item;
+    if (!block) block = conv.ModelSpaceBlock();
+    block->AddEntity(std::move(item));
+    TsgDXFConverter::Complete(ref, conv);
+    return ref;
+  }
+  TsgDXFLine& AddLine(TFPoint a, TFPoint b, THandle handle = 0) {
+    TsgDXFLine& line = Add<TsgDXFLine>();
+    if (handle) line.SetHandle(handle);
+    line.Point = a;
+    line.Point1 = b;
+    return line;
+  }
+  std::string Save(TsgCADFileVersion version) {
+    TsgCADtoDXF writer(image);
+    writer.SetVersion(version);
+    std::ostringstream out;
+    writer.SaveToStream(out, "drawing.dxf");
+    warnings = writer.Warnings();
+    return out.str();
+  }
+  std::vector<std::string> warnings;
+};
+
+using Pair = std::pair<int, std::string>;
+
+// The file as (code, value) pairs; every line must end in CR LF.
+std::vector<Pair> Pairs(const std::string& dxf) {
+  std::vector<Pair> pairs;
+  std::size_t pos = 0;
+  auto line = [&] {
+    const std::size_t end = dxf.find("\r\n", pos);
+    EXPECT_NE(end, std::string::npos);
+    std::string text = dxf.substr(pos, end - pos);
+    pos = end + 2;
+    return text;
+  };
+  while (pos < dxf.size()) {
+    const int code = std::stoi(line());
+    pairs.emplace_back(code, line());
+  }
+  return pairs;
+}
+
+// Every value of group `code` in the file.
+std::vector<std::string> Values(const std::string& dxf, int code) {
+  std::vector<std::string> values;
+  for (const auto& [c, v] : Pairs(dxf))
+    if (c == code) values.push_back(v);
+  return values;
+}
+
+// The values of group `code` inside the first entity of type `type` in ENTITIES.
+std::vector<std::string> RecordValues(const std::string& dxf, std::string_view type, int code) {
+  std::vector<std::string> values;
+  bool inside = false, entities = false;
+  for (const auto& [c, v] : Pairs(dxf)) {
+    if (c == 2 && v == "ENTITIES") entities = true;
+    if (!entities) continue;
+    if (c == 0) {
+      if (inside) break;
+      inside = v == type;
+    } else if (inside && c == code) {
+      values.push_back(v);
+    }
+  }
+  return values;
+}
+
+TEST(DxfWriterPrimitives, NumberForm) {
+  struct Case { double value; const char* want; };
+  const Case cases[] = {
+      {1.0, "1"}, {0.5, "0.5"}, {-2.25, "-2.25"}, {0.0001, "0.0001"}, {1e-5, "1E-5"},
+      {1.2345e-5, "1.2345E-5"}, {1e15, "1E15"}, {2.5e20, "2.5E20"}, {100, "100"},
+      {0.0, "0"}, {-0.0, "0"}, {0.1 + 0.2, "0.3"}, {123456789012345678.0, "1.23456789012346E17"},
+      {999999999999999.0, "999999999999999"}, {1.0 / 3, "0.333333333333333"},
+      {-1e-300, "-1E-300"}, {0.00123, "0.00123"},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    EXPECT_TRUE(AppendDxfReal(out, c.value));
+    EXPECT_EQ(out, c.want) << c.value;
+  }
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    std::string out;
+    EXPECT_FALSE(AppendDxfReal(out, bad));
+    EXPECT_EQ(out, "0");
+  }
+}
+
+TEST(DxfWriterPrimitives, HandlesLineWeightsAndCodes) {
+  std::string h;
+  AppendDxfHandle(h, 0x1234ABCDEF012345ULL);
+  EXPECT_EQ(h, "1234ABCDEF012345");  // all 64 bits
+  h.clear();
+  AppendDxfHandle(h, 0);
+  EXPECT_EQ(h, "0");
+
+  BuiltDrawing d;
+  TsgCADtoDXF writer(d.image);
+  struct Case { double mm; int want; };
+  for (const Case& c : {Case{0.33, 30}, {0.5, 50}, {3.0, 211}, {-1, -1}, {-3, -3}, {0.04, 0},
+                        {2.11, 211}, {1.06, 106}})
+    EXPECT_EQ(writer.LineWeightCode(c.mm), c.want) << c.mm;
+
+  std::ostringstream raw;
+  {
+    TDxfOutput out(raw);
+    out.Code(0);
+    out.Code(10);
+    out.Code(1001);
+  }
+  EXPECT_EQ(raw.str(), "  0\r\n 10\r\n1001\r\n");
+}
+
+TEST(DxfWriterFrame, NamesPerVersion) {
+  BuiltDrawing d;
+  TsgCADtoDXF writer(d.image);
+  struct Case { TsgCADFileVersion v; const char* model; const char* layer; };
+  const Case cases[] = {{acR12, "$MODEL_SPACE", "A_B_C_"},
+                        {acR13, "$MODEL_SPACE", "A_B_C_"},
+                        {acR14, "*MODEL_SPACE", "A_B_C_"},
+                        {acR2000, "*MODEL_SPACE", "A B#C_"}};
+  for (const Case& c : cases) {
+    writer.SetVersion(c.v);
+    EXPECT_EQ(writer.ModelSpaceBlockName(), c.model) << c.v;
+    EXPECT_EQ(writer.CleanName("A B#C?"), c.layer) << c.v;
+  }
+  EXPECT_EQ(writer.ExportBlockName("sgDim12"), "*sgDim12");
+  EXPECT_EQ(writer.ExportBlockName("*sgDim12"), "*sgDim12");
+}
+
+TEST(DxfWriterFile, LineGroupsAndVersionForms) {
+  BuiltDrawing d;
+  d.AddLine({1, 2.5, 0}, {3, 4, 0});
+  const std::string r2013 = d.Save(acR2013);
+  EXPECT_NE(r2013.find("LINE\r\n"), std::string::npos);
+  EXPECT_NE(r2013.find(" 10\r\n1\r\n 20\r\n2.5\r\n 30\r\n0\r\n"), std::string::npos);
+  EXPECT_EQ(Values(r2013, 1).front(), "AC1027");
+  EXPECT_FALSE(Values(r2013, 100).empty());
+  EXPECT_NE(r2013.find("BLOCK_RECORD"), std::string::npos);
+  EXPECT_EQ(r2013.substr(r2013.size() - 10), "  0\r\nEOF\r\n");
+
+  const std::string r12 = d.Save(acR12);
+  EXPECT_EQ(Values(r12, 1).front(), "AC1009");
+  EXPECT_TRUE(Values(r12, 100).empty());
+  EXPECT_EQ(r12.find("CLASSES"), std::string::npos);
+  EXPECT_EQ(r12.find("BLOCK_RECORD"), std::string::npos);
+  EXPECT_EQ(r12.find("$HANDSEED"), std::string::npos);
+
+  const std::string r13 = d.Save(acR13);
+  EXPECT_NE(r13.find("$HANDSEED"), std::string::npos);
+  EXPECT_NE(r13.find("CLASSES"), std::string::npos);
+}
+
+TEST(DxfWriterFile, HandlesAreUniqueAndBelowTheSeed) {
+  BuiltDrawing d;
+  // Two items of the source share a handle; one is above the 32-bit range.
+  d.AddLine({0, 0, 0}, {1, 0, 0}, 0x1000000A0ULL);
+  d.AddLine({0, 0, 0}, {2, 0, 0}, 0x1000000A0ULL);
+  d.conv.SetMaxHandle(0x1000000A0ULL);
+  const THandle mark = d.conv.MaxHandle();
+  const std::string first = d.Save(acR2013);
+  EXPECT_EQ(d.conv.MaxHandle(), mark);
+  const std::string second = d.Save(acR2013);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(d.conv.MaxHandle(), mark);
+
+  std::vector<std::string> handles = Values(first, 5);
+  const std::vector<std::string> seeds = [&] {
+    std::vector<std::string> s;
+    const std::size_t pos = first.find("$HANDSEED\r\n  5\r\n");
+    if (pos != std::string::npos) s.push_back(first.substr(pos + 16, 16));
+    return s;
+  }();
+  ASSERT_EQ(seeds.size(), 1u);
+  EXPECT_TRUE(std::regex_match(seeds[0], std::regex("[0-9A-F]{16}")));
+  const THandle seed = std::stoull(seeds[0], nullptr, 16);
+  for (const int code : {105}) {
+    const auto more = Values(first, code);
+    handles.insert(handles.end(), more.begin(), more.end());
+  }
+  std::set<std::string> unique;
+  for (const std::string& h : handles) {
+    if (h.size() == 16 && h.front() == '0') continue;  // the seed itself
+    EXPECT_TRUE(unique.insert(h).second) << "handle written twice: " << h;
+    EXPECT_LT(std::stoull(h, nullptr, 16), seed) << h;
+  }
+  EXPECT_TRUE(unique.contains("1000000A0"));
+}
+
+TEST(DxfWriterFile, TextEncodingAndControlCharacters) {
+  BuiltDrawing d;
+  d.conv.HeadVarStruct.CodePage = 1251;
+  TsgDXFText& text = d.Add<TsgDXFText>();
+  text.SetText("\xCC\xE8\xF0 \\U+03B1 a^b\nc");  // Мир α a^b, then a line break
+  text.Height = 1;
+
+  const std::string utf8 = d.Save(acR2013);
+  EXPECT_EQ(Values(utf8, 3).front(), "ANSI_1251");
+  EXPECT_EQ(RecordValues(utf8, "TEXT", 1).at(0), "\xD0\x9C\xD0\xB8\xD1\x80 \xCE\xB1 a^ b^Jc");
+
+  const std::string r12 = d.Save(acR12);
+  EXPECT_EQ(Values(r12, 3).front(), "ANSI_1251");
+  EXPECT_EQ(RecordValues(r12, "TEXT", 1).at(0), "\xCC\xE8\xF0 \\U+03B1 a^ b^Jc");
+}
+
+TEST(DxfWriterFile, NotANumberIsWrittenAsZeroWithAWarning) {
+  BuiltDrawing d;
+  d.AddLine({std::numeric_limits<double>::quiet_NaN(), 0, 0}, {1, 1, 1});
+  const std::string dxf = d.Save(acR2013);
+  EXPECT_NE(dxf.find("LINE"), std::string::npos);
+  EXPECT_EQ(RecordValues(dxf, "LINE", 10), (std::vector<std::string>{"0"}));
+  ASSERT_EQ(d.warnings.size(), 1u);
+  EXPECT_NE(d.warnings[0].find("not numbers"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrane
