@@ -69,6 +69,10 @@ T* TableItem(const TsgDXFGroup* table, int i) {
 
 }  // namespace
 
+int TsgCADtoDXF::NearestColorNumberOf(const TsgColorCAD& color) {
+  return NearestColorNumber(color);
+}
+
 TsgCADtoDXF::TsgCADtoDXF(TsgCADImage& image) : TsgCADDirectExport(image) {}
 
 TsgCADtoDXF::~TsgCADtoDXF() = default;

@@ -67,6 +67,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   // The handle an object is written with: its own, or a new one when it has
   // none or another written object already has it. Stable within one save.
   THandle HandleOf(const TsgDXFEntity* object);
+  // Group 62 for a colour: its index, or the nearest index of a true colour.
+  static int NearestColorNumberOf(const TsgColorCAD& color);
 
   // ---- sections
   void WriteHeader();
@@ -98,6 +100,13 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteText(const TsgDXFText& text);
   void WriteInsert(const TsgDXFInsert& insert);
   void WriteSeqend();
+  void WriteDimension(const class TsgDXFDimension& dimension);
+  void WriteLeader(const class TsgDXFLeader& leader);
+  void WriteTolerance(const class TsgDXFTolerance& tolerance);
+  void WriteHatch(const class TsgCADPolyPolygon& hatch);
+  void WriteImage(const class TsgCADWipeout& image);
+  // Entities written as the entities of their replacement group.
+  void WriteChildren(TsgDXFEntity& entity);
   // Kinds this writer does not write yet stop the save, so that no caller takes
   // a file without them for a complete conversion.
   [[noreturn]] void NotWritten(const TsgDXFEntity& entity);

@@ -11,7 +11,11 @@
 #include "model/converter.h"
 #include "model/dictionary.h"
 #include "model/extended_data.h"
+#include "model/dimension_entity.h"
+#include "model/hatch.h"
 #include "model/insert_entities.h"
+#include "model/leader_entity.h"
+#include "model/raster_entities.h"
 #include "model/model_error.h"
 #include "model/mtext_entities.h"
 #include "model/ole_frame.h"
@@ -404,6 +408,37 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       WriteString(1, "OLE");
       return;
     }
+    case ekDimension:
+      WriteDimension(static_cast<const TsgDXFDimension&>(entity));
+      return;
+    case ekLeader:
+      WriteLeader(static_cast<const TsgDXFLeader&>(entity));
+      return;
+    case ekTolerance:
+      WriteTolerance(static_cast<const TsgDXFTolerance&>(entity));
+      return;
+    case ekPolyPolygon:
+    case ekGradientPolygon:
+    case ekCurvePolygon:
+    case ekHatch:
+    case ekMPolygon:
+      WriteHatch(static_cast<const TsgCADPolyPolygon&>(entity));
+      return;
+    case ekImage:
+    case ekWipeout:
+      WriteImage(static_cast<const TsgCADWipeout&>(entity));
+      return;
+    case ekRegion:
+    case ekBody:
+    case ek3dSolid:
+    case ekBrepIndexFace:
+    case ekProxy:
+      WriteChildren(entity);
+      return;
+    case ekAcadTable:
+      // Written as a reference to the block that holds the table's drawing.
+      WriteInsert(static_cast<const TsgDXFInsert&>(entity));
+      return;
     case ekSeqend:
     case ekXref:
     case ekSurface:

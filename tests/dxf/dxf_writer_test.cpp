@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <limits>
 #include <regex>
 #include <set>
@@ -14,7 +15,13 @@
 #include "model/block.h"
 #include "model/converter.h"
 #include "model/dictionary.h"
+#include "model/circular_entities.h"
+#include "model/construction_lines.h"
+#include "model/mtext_entities.h"
+#include "model/ole_frame.h"
 #include "model/point_entities.h"
+#include "model/polyline_entities.h"
+#include "model/spline_entities.h"
 #include "model/table_records.h"
 #include "model/text_entities.h"
 
@@ -248,6 +255,135 @@ TEST(DxfWriterFile, NotANumberIsWrittenAsZeroWithAWarning) {
   EXPECT_EQ(RecordValues(dxf, "LINE", 10), (std::vector<std::string>{"0"}));
   ASSERT_EQ(d.warnings.size(), 1u);
   EXPECT_NE(d.warnings[0].find("not numbers"), std::string::npos);
+}
+
+TEST(DxfWriterEntities, CurvesKeepTheirGeometry) {
+  BuiltDrawing d;
+  TsgDXFEllipse& ellipse = d.Add<TsgDXFEllipse>();  // tilted: world coordinates
+  ellipse.Point = {1, 2, 3};
+  ellipse.RadPt = {0, 3, 4};
+  ellipse.Ratio = 0.5;
+  ellipse.SetExtrusion({1, 0, 0});
+  ellipse.StartAngle = 0;
+  ellipse.EndAngle = 90;
+
+  TsgDXFPolyline& poly = d.Add<TsgDXFPolyline>();  // mirrored 2D polyline with a bulge
+  poly.SetExtrusion({0, 0, -1});
+  poly.Point.Z = 2;
+  for (const auto& [x, bulge] : {std::pair{1.0, 0.5}, std::pair{4.0, 0.0}}) {
+    auto v = std::make_unique<TsgDXFVertex>();
+    v->Point = {x, 1, 0};
+    v->SetBulge(bulge);
+    poly.AddEntity(std::move(v));
+  }
+
+  TsgDXFSpline& spline = d.Add<TsgDXFSpline>();  // degree 4: knots = 5 + 4 + 1
+  spline.Degree = 4;
+  for (int i = 0; i < 5; ++i) spline.ControlPoints.push_back({double(i), double(i % 2), 0});
+  spline.KnotsPoints = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+  spline.Weights = {1, 2, 1, 2, 1};
+  spline.FitPoints = {{0, 0, 0}, {4, 0, 0}};
+
+  TsgDXFRay& ray = d.Add<TsgDXFRay>();
+  ray.Point = {1, 1, 0};
+  ray.SetDirection({0, 1, 0});
+  d.Add<TsgDXFXline>().Point = {5, 5, 0};
+
+  const std::string dxf = d.Save(acR2013);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(RecordValues(dxf, "ELLIPSE", 11), (V{"0"}));
+  EXPECT_EQ(RecordValues(dxf, "ELLIPSE", 21), (V{"3"}));
+  EXPECT_EQ(RecordValues(dxf, "ELLIPSE", 31), (V{"4"}));
+  EXPECT_EQ(RecordValues(dxf, "ELLIPSE", 210), (V{"1"}));
+  EXPECT_EQ(RecordValues(dxf, "ELLIPSE", 42), (V{"1.5707963267949"}));
+
+  EXPECT_EQ(RecordValues(dxf, "POLYLINE", 100), (V{"AcDbEntity", "AcDb2dPolyline"}));
+  EXPECT_EQ(RecordValues(dxf, "POLYLINE", 230), (V{"-1"}));
+  EXPECT_EQ(RecordValues(dxf, "POLYLINE", 30), (V{"2"}));
+  EXPECT_EQ(RecordValues(dxf, "VERTEX", 100), (V{"AcDbEntity", "AcDbVertex", "AcDb2dVertex"}));
+  EXPECT_EQ(RecordValues(dxf, "VERTEX", 10), (V{"1"}));
+  EXPECT_EQ(RecordValues(dxf, "VERTEX", 42), (V{"0.5"}));
+
+  EXPECT_EQ(RecordValues(dxf, "SPLINE", 71), (V{"4"}));
+  EXPECT_EQ(RecordValues(dxf, "SPLINE", 72), (V{"10"}));
+  EXPECT_EQ(RecordValues(dxf, "SPLINE", 73), (V{"5"}));
+  EXPECT_EQ(RecordValues(dxf, "SPLINE", 40).size(), 10u);
+  EXPECT_EQ(RecordValues(dxf, "SPLINE", 41), (V{"1", "2", "1", "2", "1"}));
+  EXPECT_EQ(RecordValues(dxf, "SPLINE", 11).size(), 2u);
+
+  EXPECT_EQ(RecordValues(dxf, "RAY", 100), (V{"AcDbEntity", "AcDbRay"}));
+  EXPECT_EQ(RecordValues(dxf, "RAY", 21), (V{"1"}));
+  EXPECT_EQ(RecordValues(dxf, "XLINE", 100), (V{"AcDbEntity", "AcDbXline"}));
+}
+
+TEST(DxfWriterEntities, MultilineTextIsCutOnCharacterBoundaries) {
+  struct Case { std::string text; std::vector<std::size_t> chunks; std::size_t rest; };
+  const Case cases[] = {
+      {std::string(600, 'x'), {250, 250}, 100},
+      {std::string(250, 'x'), {250}, 0},
+      {std::string(10, 'x'), {}, 10},
+  };
+  for (const Case& c : cases) {
+    BuiltDrawing d;
+    d.Add<TsgDXFMText>().TextValue = c.text;
+    const std::string dxf = d.Save(acR2013);
+    std::vector<std::size_t> chunks;
+    for (const std::string& v : RecordValues(dxf, "MTEXT", 3)) chunks.push_back(v.size());
+    EXPECT_EQ(chunks, c.chunks) << c.text.size();
+    EXPECT_EQ(RecordValues(dxf, "MTEXT", 1).at(0).size(), c.rest) << c.text.size();
+  }
+  // A two-byte UTF-8 character at the cut goes whole into the next piece.
+  BuiltDrawing d;
+  d.conv.HeadVarStruct.CodePage = 1251;
+  d.Add<TsgDXFMText>().TextValue = std::string(249, 'a') + "\xC6" + std::string(10, 'b');
+  const std::string dxf = d.Save(acR2013);
+  EXPECT_EQ(RecordValues(dxf, "MTEXT", 3).at(0), std::string(249, 'a'));
+  EXPECT_EQ(RecordValues(dxf, "MTEXT", 1).at(0), "\xD0\x96" + std::string(10, 'b'));
+}
+
+TEST(DxfWriterEntities, OleFrameData) {
+  BuiltDrawing d;
+  TsgDXFOle2Frame& ole = d.Add<TsgDXFOle2Frame>();
+  ole.OleData.assign(40, 0xAB);
+  ole.Point1 = {10, -5, 0};
+  const std::string dxf = d.Save(acR2013);
+  EXPECT_EQ(RecordValues(dxf, "OLE2FRAME", 90), (std::vector<std::string>{"168"}));
+  const auto lines = RecordValues(dxf, "OLE2FRAME", 310);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].substr(0, 4), "8055");
+  std::string data;
+  for (int i = 0; i < 32; ++i) data += "AB";
+  EXPECT_EQ(lines[4], data);
+  EXPECT_EQ(lines[5].size(), 16u);
+}
+
+TEST(DxfWriterBlocks, LayoutsRedlineAndTheOverallViewport) {
+  BuiltDrawing d;
+  for (const char* name : {"Layout1", "Layout2"}) {
+    auto layout = std::make_unique<TsgDXFLayout>();
+    layout->SetName(name);
+    TsgDXFLayout& ref = *layout;
+    d.conv.AddLayout(std::move(layout));
+    d.conv.LayoutBlock(ref);
+  }
+  ASSERT_EQ(d.conv.LayoutCount(), 3);
+  // Items named REDLINE are user data like any other.
+  auto block = std::make_unique<TsgDXFBlock>();
+  block->SetName("REDLINE");
+  TsgDXFBlock& redline = *block;
+  d.conv.Sections(msBlocks)->AddEntity(std::move(block));
+  TsgDXFConverter::Complete(redline, d.conv);
+  d.conv.ObtainLayer("Redline");
+  const std::string dxf = d.Save(acR2013);
+  const auto names = Values(dxf, 2);
+  auto has = [&](const char* n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+  EXPECT_TRUE(has("*PAPER_SPACE"));
+  EXPECT_TRUE(has("*PAPER_SPACE2"));
+  EXPECT_TRUE(has("REDLINE"));
+  EXPECT_TRUE(has("Redline"));
+  // The current paper space has no viewport of its own: one is made, in paper space.
+  EXPECT_EQ(RecordValues(dxf, "VIEWPORT", 67), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(RecordValues(dxf, "VIEWPORT", 69), (std::vector<std::string>{"1"}));
 }
 
 }  // namespace
