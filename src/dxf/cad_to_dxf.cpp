@@ -102,6 +102,7 @@ void TsgCADtoDXF::PrepareExport() {
   paperSpace_ = false;
   overallViewport_ = false;
   badNumbers_ = 0;
+  mlineStyleHandle_ = 0;
 }
 
 // ---- output primitives

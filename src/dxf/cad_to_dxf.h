@@ -105,6 +105,9 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteTolerance(const class TsgDXFTolerance& tolerance);
   void WriteHatch(const class TsgCADPolyPolygon& hatch);
   void WriteImage(const class TsgCADWipeout& image);
+  void WriteMLine(const class TsgCADMLine& mline);
+  // The handle of the STANDARD multiline style written in OBJECTS.
+  THandle StandardMLineStyleHandle();
   // Entities written as the entities of their replacement group.
   void WriteChildren(TsgDXFEntity& entity);
   // Kinds this writer does not write yet stop the save, so that no caller takes
@@ -121,6 +124,7 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   bool utf8_ = false;
   int codePage_ = 0;
   std::uint64_t badNumbers_ = 0;
+  THandle mlineStyleHandle_ = 0;
 };
 
 }  // namespace kestrane

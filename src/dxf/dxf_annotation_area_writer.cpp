@@ -11,6 +11,7 @@
 #include "model/group.h"
 #include "model/hatch.h"
 #include "model/leader_entity.h"
+#include "model/mline.h"
 #include "model/mtext_entities.h"
 #include "model/raster_entities.h"
 #include "model/table_records.h"
@@ -286,6 +287,37 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
       WriteInt(421, TrueColorToRGB(gradient->GradientColors[static_cast<std::size_t>(k)]));
     }
     WriteString(470, gradient->GradientName);
+  }
+}
+
+void TsgCADtoDXF::WriteMLine(const TsgCADMLine& e) {
+  if (Version() < acR13) return WriteChildren(const_cast<TsgCADMLine&>(e));
+  WriteEntityStart(&e, "MLINE", {});
+  WriteSubclass("Mline");
+  // Multiline styles are written as the STANDARD style of OBJECTS.
+  WriteString(2, "STANDARD");
+  WriteHandle(340, StandardMLineStyleHandle());
+  WriteFloat(40, e.Scale);
+  WriteInt(70, e.Justification);
+  WritePoint3(10, e.Point);
+  WritePoint3(210, e.GetExtrusion());
+  WriteInt(71, e.MLineFlags);
+  const std::size_t elements = e.Vertices.empty() ? 0 : e.Vertices.front().Elements.size();
+  WriteInt(73, static_cast<std::int64_t>(elements));
+  WriteInt(72, static_cast<std::int64_t>(e.Vertices.size()));
+  for (const TsgMVertex& v : e.Vertices) {
+    WritePoint3(11, v.Point);
+    WritePoint3(12, v.Direction);
+    WritePoint3(13, v.MiterDirection);
+    for (std::size_t k = 0; k < elements; ++k) {
+      const TsgMVertex::Element* el = k < v.Elements.size() ? &v.Elements[k] : nullptr;
+      WriteInt(74, el ? static_cast<std::int64_t>(el->Params.size()) : 0);
+      if (el)
+        for (double p : el->Params) WriteFloat(41, p);
+      WriteInt(75, el ? static_cast<std::int64_t>(el->FillParams.size()) : 0);
+      if (el)
+        for (double p : el->FillParams) WriteFloat(42, p);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "model/converter.h"
 #include "model/dictionary.h"
 #include "model/plot_settings.h"
+#include "model/raster_entities.h"
 #include "model/table_records.h"
 
 namespace kestrane {
@@ -64,6 +65,11 @@ void TsgCADtoDXF::WriteBlock(TsgDXFBlock* block, const std::string& name) {
   paperSpace_ = paper;
 }
 
+THandle TsgCADtoDXF::StandardMLineStyleHandle() {
+  if (mlineStyleHandle_ == 0) mlineStyleHandle_ = HandleOf(nullptr);
+  return mlineStyleHandle_;
+}
+
 void TsgCADtoDXF::WriteObjects() {
   TsgDXFConverter& conv = Converter();
   WriteSectionStart("OBJECTS");
@@ -84,8 +90,15 @@ void TsgCADtoDXF::WriteObjects() {
   const THandle mlineStyles = HandleOf(nullptr);
   const bool layouts = Version() >= acR2000 && conv.LayoutCount() > 0;
   const THandle layoutDict = layouts ? HandleOf(nullptr) : 0;
+  std::vector<const TsgDXFImageDef*> imageDefs;
+  if (const TsgDXFGroup* defs = conv.Sections(msImageDefs))
+    for (int i = 0; i < defs->Count(); ++i)
+      if (const auto* def = dynamic_cast<const TsgDXFImageDef*>(defs->Items(i)))
+        imageDefs.push_back(def);
+  const THandle imageDict = imageDefs.empty() ? 0 : HandleOf(nullptr);
 
   dictionaryStart(root, 0);
+  if (imageDict) entry("ACAD_IMAGE_DICT", imageDict);
   entry("ACAD_GROUP", group);
   entry("ACAD_MATERIAL", material);
   entry("ACAD_WIPEOUT_VARS", wipeoutVars);
@@ -102,7 +115,7 @@ void TsgCADtoDXF::WriteObjects() {
   WriteInt(70, 1);  // frames shown
 
   // Multiline styles: the standard one with two lines at ±0.5.
-  const THandle standard = HandleOf(nullptr);
+  const THandle standard = StandardMLineStyleHandle();
   dictionaryStart(mlineStyles, root);
   entry("STANDARD", standard);
   WriteString(0, "MLINESTYLE");
@@ -128,6 +141,28 @@ void TsgCADtoDXF::WriteObjects() {
       if (TsgDXFLayout* layout = conv.Layouts(i)) entry(layout->GetName(), HandleOf(layout));
     for (int i = 0; i < conv.LayoutCount(); ++i)
       if (TsgDXFLayout* layout = conv.Layouts(i)) WriteLayoutObject(*layout, i, layoutDict);
+  }
+
+  if (imageDict) {
+    dictionaryStart(imageDict, root);
+    WriteInt(281, 1);
+    for (std::size_t i = 0; i < imageDefs.size(); ++i) {
+      const std::string name(imageDefs[i]->GetName());
+      entry(name.empty() ? "IMAGE" + std::to_string(i + 1) : name, HandleOf(imageDefs[i]));
+    }
+    // A definition is written with its path even when its picture was not
+    // loaded: without it other programs drop the images that refer to it.
+    for (const TsgDXFImageDef* def : imageDefs) {
+      WriteString(0, "IMAGEDEF");
+      WriteObjectHandle(def, 5, imageDict);
+      WriteSubclass("RasterImageDef");
+      WriteInt(90, def->ClassVersion);
+      WriteString(1, def->FileName);
+      WritePoint2(10, {def->Size.X, def->Size.Y, 0});
+      WritePoint2(11, {def->PixelSize.X, def->PixelSize.Y, 0});
+      WriteInt(280, def->Loaded ? 1 : 0);
+      WriteInt(281, def->ResolutionUnits);
+    }
   }
   WriteSectionEnd();
 }

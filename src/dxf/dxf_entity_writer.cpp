@@ -15,6 +15,7 @@
 #include "model/hatch.h"
 #include "model/insert_entities.h"
 #include "model/leader_entity.h"
+#include "model/mline.h"
 #include "model/raster_entities.h"
 #include "model/model_error.h"
 #include "model/mtext_entities.h"
@@ -434,6 +435,9 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
     case ekBrepIndexFace:
     case ekProxy:
       WriteChildren(entity);
+      return;
+    case ekMLine:
+      WriteMLine(static_cast<const TsgCADMLine&>(entity));
       return;
     case ekAcadTable:
       // Written as a reference to the block that holds the table's drawing.
