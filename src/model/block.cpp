@@ -61,8 +61,10 @@ void TsgDXFBlock::UpdateAttributeFlag() {
 void TsgDXFBlock::AfterLoad(TsgDXFConverter& conv) {
   if (Sealed()) return;
   UpdateAttributeFlag();
-  SetStatus(Status() | kSealed);
   TsgDXFConverter::Complete(*record_, conv);
+  // A block finished by a reader stays open until the end of the load, when
+  // its entities are completed again with the whole drawing known.
+  if (!conv.Loading()) SetStatus(Status() | kSealed);
 }
 
 void TsgDXFBlock::Notify(TsgDXFEntity* child, TsgNotifyAction action) {
