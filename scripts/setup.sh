@@ -9,6 +9,8 @@ packages=(
   libbenchmark-dev                 # benchmarks
   libcli11-dev nlohmann-json3-dev  # command line and its JSON reports
   python3 python3-ezdxf            # outside checker of written DXF files
+  clang-14 libclang-rt-14-dev      # fuzz targets (libFuzzer)
+  time                             # peak memory in the benchmark script
 )
 
 missing=()
