@@ -94,6 +94,7 @@ void TsgDXFDimension::AssignEntity(const TsgDXFEntity& source) {
   ArcDefPoint = d->ArcDefPoint;
   TextOverride = d->TextOverride;
   TextRotation = d->TextRotation;
+  dimFlags_ = d->dimFlags_;
   dimStyle_ = d->dimStyle_;
   pendingDimStyle_ = d->pendingDimStyle_;
   if (d->props_) Properties().AssignEntity(*d->props_);

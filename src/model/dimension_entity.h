@@ -36,6 +36,11 @@ class TsgDXFDimension : public TsgDXFInsert {
   // "Rotated", "Aligned", "2LineAngular", "Diametric", "Radial", "3PointAngular", "Ordinate".
   std::string_view TypeName() const;
 
+  // DXF 70 is kept apart from the model's own bit 7 (invisible): the format's
+  // 128 means user-positioned text.
+  std::int32_t Flags() const override { return dimFlags_; }
+  void SetFlags(std::int32_t f) override { dimFlags_ = f; }
+
   TsgDXFDimensionStyle* DimStyle() const { return dimStyle_; }
   // Re-bases existing overrides on the new style, which drops them all.
   void SetDimStyle(TsgDXFDimensionStyle* style);
@@ -72,6 +77,7 @@ class TsgDXFDimension : public TsgDXFInsert {
   TsgDXFDimensionStyle* dimStyle_ = nullptr;
   std::string pendingDimStyle_;
   std::unique_ptr<TsgDXFDimensionProperties> props_;
+  std::int32_t dimFlags_ = 0;
 };
 
 }  // namespace kestrane
