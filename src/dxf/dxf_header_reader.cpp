@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "dxf/dxf_objects.h"
+#include "model/code_page.h"
 #include "model/model_error.h"
 #include "model/table_records.h"
 
@@ -50,15 +51,6 @@ constexpr THeadVar kHeadVars[] = {
     {"$DIMSE2", THeadConv::BoolOne},     {"$DIMSD1", THeadConv::BoolOne},
     {"$DIMSD2", THeadConv::BoolOne},     {"$DIMLWD", THeadConv::LwInt},
     {"$DIMLWE", THeadConv::LwInt},       {"$DIMSAH", THeadConv::BoolOne}};
-
-// "ANSI_1251" -> 1251; other names give 0.
-std::int32_t CodePageFromName(std::string_view name) {
-  name = TrimDxfValue(name);
-  const size_t underscore = name.find('_');
-  if (underscore == std::string_view::npos) return 0;
-  std::int32_t cp = 0;
-  return ParseDxfInteger(name.substr(underscore + 1), cp) ? cp : 0;
-}
 
 class TdxfHeader : public TdxfEntity {
  public:
@@ -162,6 +154,8 @@ class TdxfHeader : public TdxfEntity {
         // Versions newer than the newest known one are read in its form.
         if (res == vtOk) h.ACADVer = ver;
         else if (res == vtUnknown) h.ACADVer = acR2013;
+        // From 2007 on the file's texts are UTF-8 whatever its code page.
+        l.Utf8Texts = h.ACADVer >= acR2007;
         return;
       }
       case THeadConv::Arrow: {
@@ -174,7 +168,10 @@ class TdxfHeader : public TdxfEntity {
       }
       case THeadConv::Text2: h.DimStyle = std::string(TrimDxfValue(Texts[2])); return;
       case THeadConv::CodePage:
-        if (code == 3 && !TrimDxfValue(Texts[3]).empty()) h.CodePage = CodePageFromName(Texts[3]);
+        if (code == 3 && !TrimDxfValue(Texts[3]).empty()) {
+          h.CodePage = CodePageFromName(TrimDxfValue(Texts[3]));
+          l.CodePage = h.CodePage;
+        }
         return;
       case THeadConv::Text8: h.CLayer = std::string(Texts[8]); return;
       case THeadConv::Text6: h.CELType = std::string(Texts[6]); return;

@@ -8,6 +8,7 @@
 #include "model/block.h"
 #include "model/model_error.h"
 #include "model/table_records.h"
+#include "model/text_encoding.h"
 
 namespace kestrane {
 
@@ -110,7 +111,8 @@ void TdxfObject::TakeCode(TdxfLoader& l) {
   TdxfReader& r = l.R;
   const int code = r.Code;
   if (code >= 1 && code <= 9 && code != 5) {
-    Texts[static_cast<size_t>(code)] = r.GetString();
+    const auto i = static_cast<size_t>(code);
+    Texts[i] = l.Decode(r.GetString(), TextStore[i]);
   } else if (code == 5) {
     Handle = r.GetHandle();
   } else if (code == 102) {
@@ -163,8 +165,39 @@ void TdxfEntity::TakeCode(TdxfLoader& l) {
     LineWeight = r.GetInteger();
   } else if (code == 420) {
     TrueColor = r.GetInteger() & 0xFFFFFF;
+  } else if (code >= 1000 && code <= 1071) {
+    if (KeepsXData) AddXData(l);
   } else {
     TdxfObject::TakeCode(l);
+  }
+}
+
+// Extended data as the container keeps it: points arrive coordinate by
+// coordinate (1010, then 1020 and 1030 into the same point).
+void TdxfEntity::AddXData(TdxfLoader& l) {
+  TdxfReader& r = l.R;
+  const int code = r.Code;
+  if (!XData) XData = std::make_unique<TsgCADExtendedData>();
+  TsgCADExtendedData& x = *XData;
+  const int last = x.Count() - 1;
+  if (code >= 1010 && code <= 1019) {
+    x.AddPoint(code, TFPoint{r.GetFloat(), 0, 0}, 1010);
+  } else if (code >= 1020 && code <= 1039) {
+    if (last < 0 || x.Kind(last) != edPoint || x.Code(last) != 1010 + code % 10) return;
+    TFPoint p = x.AsPoint(last);
+    (code < 1030 ? p.Y : p.Z) = r.GetFloat();
+    x.SetPoint(last, p);
+  } else if (code >= 1040 && code <= 1059) {
+    x.AddDouble(code, 1040, r.GetFloat());
+  } else if (code >= 1060 && code <= 1070) {
+    x.AddInt16(code, static_cast<std::int16_t>(r.GetInteger()), 1070);
+  } else if (code == 1071) {
+    x.AddInt32(code, r.GetInteger(), 1071);
+  } else if (code == 1005) {
+    x.AddHandle(code, 1005, r.GetHandle());
+  } else {
+    std::string store;
+    x.AddString(code, l.Decode(r.GetString(), store), 1000);
   }
 }
 
@@ -190,6 +223,31 @@ void TdxfEntity::Apply(TdxfLoader& l) {
   }
 }
 
+// ---- loader helpers
+
+std::string_view TdxfLoader::Decode(std::string_view raw, std::string& store) const {
+  if (!Utf8Texts || IsPlainAscii(raw)) return raw;
+  store = Utf8ToCodePage(raw, CodePage);
+  return store;
+}
+
+TsgDXFEntity* TdxfLoader::FindTableItem(TsgModelSection section, std::string_view name) const {
+  if (name.empty()) return nullptr;
+  if (section == msBlocks || section == msBlockRecords) return Conv.FindBlock(name);
+  TsgDXFGroup* t = Conv.Sections(section);
+  TsgDXFEntity* item = t ? t->FindEntityByName(name) : nullptr;
+  return item && !IsForwardItem(item) ? item : nullptr;
+}
+
+TsgDXFDimensionStyle* TdxfLoader::LookupDimStyle(std::string_view name) {
+  if (auto* s = dynamic_cast<TsgDXFDimensionStyle*>(FindTableItem(msDimStyles, name))) return s;
+  if (!name.empty() &&
+      std::none_of(MissingDimStyles.begin(), MissingDimStyles.end(),
+                   [&](const std::string& n) { return SameName(n, name); }))
+    MissingDimStyles.emplace_back(name);
+  return nullptr;
+}
+
 // ---- terminators and dropped objects
 
 namespace {
@@ -212,12 +270,18 @@ std::unique_ptr<TdxfObject> CreateDxfReaderObject(TdxfLoader& l, std::string_vie
       return obj;
     }
   if (const std::string_view* entity = FindEntityName(name)) {
-    auto reader = std::make_unique<TdxfEntity>();
-    // A VERTEX never reads children of its own.
-    reader->SetModel(std::make_unique<TsgDXFPlaceholderEntity>(*entity));
-    reader->Name = *entity;
+    obj = CreateEntityReader(*entity);
+    if (!obj) {
+      // Kinds without a model class keep their name and common values.
+      auto reader = std::make_unique<TdxfEntity>();
+      reader->SetModel(std::make_unique<TsgDXFPlaceholderEntity>(*entity));
+      obj = std::move(reader);
+    }
+    obj->Name = *entity;
     ++l.KnownObjects;
-    obj = std::move(reader);
+  } else if (auto object = CreateObjectReader(name)) {
+    ++l.KnownObjects;
+    obj = std::move(object);
   } else if (auto structure = CreateStructureReader(name)) {
     ++l.KnownObjects;
     obj = std::move(structure);

@@ -14,6 +14,7 @@
 #include "dxf/dxf_pair_reader.h"
 #include "model/converter.h"
 #include "model/dictionary.h"
+#include "model/extended_data.h"
 
 namespace kestrane {
 
@@ -59,6 +60,21 @@ class TdxfLoader {
   // The drawing version as written ($ACADVER).
   std::string VersionText;
 
+  // Texts of DXF files of 2007 and later are UTF-8; the model keeps them in
+  // the drawing's code page ($DWGCODEPAGE), so they are converted as read.
+  bool Utf8Texts = false;
+  int CodePage = 0;
+  // A text value as the model keeps it; converted texts live in `store`.
+  std::string_view Decode(std::string_view raw, std::string& store) const;
+
+  // A table record or block by name, when the file has defined it already.
+  TsgDXFEntity* FindTableItem(TsgModelSection section, std::string_view name) const;
+  // Dimension style names asked for by dimensions and leaders and not found
+  // (standard arrow names among them make the arrow blocks at the end).
+  std::vector<std::string> MissingDimStyles;
+  // The dimension style of that name, or a pending name on the entity.
+  TsgDXFDimensionStyle* LookupDimStyle(std::string_view name);
+
   // Counts what the file held that a DXF holds: sections and known objects.
   int SectionsRead = 0;
   int KnownObjects = 0;
@@ -89,6 +105,8 @@ class TdxfObject {
 
   THandle Handle = 0;
   std::array<std::string_view, 10> Texts{};  // groups 1-9
+  // Storage of texts converted from UTF-8, one per group.
+  std::array<std::string, 10> TextStore;
   THandle OwnerHandle = 0;                   // last 330 outside brace groups
   bool InBraces = false;
   bool HasChildren = false;
@@ -136,9 +154,15 @@ class TdxfEntity : public TdxfObject {
   std::int32_t Color = 256;
   std::int32_t TrueColor = -1;
   double LTScale = 1;
+  // Extended data (groups 1000-1071), kept only by readers that use it.
+  bool KeepsXData = false;
+  std::unique_ptr<TsgCADExtendedData> XData;
 
   void TakeCode(TdxfLoader& l) override;
   void Apply(TdxfLoader& l) override;
+
+ protected:
+  void AddXData(TdxfLoader& l);
 };
 
 // Creates the reader (and model object) for a DXF object name.
@@ -151,5 +175,9 @@ std::unique_ptr<TdxfObject> CreateSectionReader(TdxfLoader& l, std::string_view 
 std::unique_ptr<TdxfObject> CreateStructureReader(std::string_view name);
 std::unique_ptr<TdxfObject> CreateTableRecordReader(std::string_view name);
 std::unique_ptr<TdxfObject> CreateHeaderReader();
+// The reader of an entity kind with a model class, or none.
+std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name);
+// Object readers of the OBJECTS section, or none.
+std::unique_ptr<TdxfObject> CreateObjectReader(std::string_view name);
 
 }  // namespace kestrane
