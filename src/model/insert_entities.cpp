@@ -1,8 +1,10 @@
 // Block references: block link, rotation with attributes, extents, arrays.
 #include "model/insert_entities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "model/block.h"
 #include "model/converter.h"
@@ -15,6 +17,20 @@ namespace {
 // Blocks may (wrongly) hold references to themselves; extents stop at this depth.
 constexpr int kMaxBoxDepth = 64;
 thread_local int boxDepth = 0;
+// The blocks whose boxes are being computed, outermost first.
+thread_local std::vector<const TsgDXFBlock*> boxedBlocks;
+
+// The box of a block in its own coordinates. A block that inserts itself,
+// directly or through others, adds nothing more: without this a pair of
+// blocks inserting each other twice would be walked 2^depth times.
+bool BlockBox(const TsgDXFBlock* block, TFRect& local) {
+  if (!block || std::find(boxedBlocks.begin(), boxedBlocks.end(), block) != boxedBlocks.end())
+    return false;
+  boxedBlocks.push_back(block);
+  block->GetBox(local);
+  boxedBlocks.pop_back();
+  return true;
+}
 
 TFPoint Turn(const TFPoint& p, const TFPoint& centre, double degrees) {
   const double a = degrees * std::numbers::pi / 180.0;
@@ -115,10 +131,8 @@ TFMatrix TsgDXFInsert::BlockMatrix() const {
 }
 
 void TsgDXFInsert::AddBlockBox(TFRect& box, const TFMatrix& m) const {
-  if (!block_) return;
   TFRect local;
-  block_->GetBox(local);
-  AddTransformedBox(box, local, m);
+  if (BlockBox(block_, local)) AddTransformedBox(box, local, m);
 }
 
 void TsgDXFInsert::GetBox(TFRect& box) const {
@@ -193,9 +207,8 @@ void TsgCADMInsert::SetRowCount(std::int64_t n) {
 }
 
 void TsgCADMInsert::AddBlockBox(TFRect& box, const TFMatrix& m) const {
-  if (!Block()) return;
   TFRect local;
-  Block()->GetBox(local);
+  if (!BlockBox(Block(), local)) return;
   // The copies are translations of the first one: the four corner copies bound them all.
   const double a = Angle() * std::numbers::pi / 180.0;
   const double c = std::cos(a), s = std::sin(a);
