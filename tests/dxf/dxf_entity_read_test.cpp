@@ -249,3 +249,24 @@ TEST(DxfEntityRead, TextsOf2007FilesAreConvertedToTheDrawingCodePage) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+TEST(DxfEntityRead, BlocksInsertingEachOtherLoadQuickly) {
+  // Each block inserts the other twice: walked naively, the extents of one
+  // insert would visit 2^64 copies.
+  auto block = [](const char* name, const char* other) {
+    return Pairs({"0", "BLOCK", "2", name, "0", "INSERT", "2", other, "0", "INSERT", "2", other,
+                  "10", "1", "0", "ENDBLK"});
+  };
+  Loaded f(Pairs({"0", "SECTION", "2", "BLOCKS"}) + block("A", "B") + block("B", "A") +
+           Pairs({"0", "ENDSEC", "0", "SECTION", "2", "ENTITIES", "0", "INSERT", "2", "A", "0", "ENDSEC",
+                  "0", "EOF"}));
+  TFRect box;
+  f.At(0)->GetBox(box);
+  EXPECT_EQ(f.As<TsgDXFInsert>(0).BlockName(), "A");
+}
+
+}  // namespace
+}  // namespace kestrane
