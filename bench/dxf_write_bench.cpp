@@ -81,5 +81,3 @@ void BM_WriteDxf2013(benchmark::State& state) {
 BENCHMARK(BM_WriteDxf2013)->Arg(120000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -103,6 +103,7 @@ void TsgCADtoDXF::PrepareExport() {
   overallViewport_ = false;
   badNumbers_ = 0;
   mlineStyleHandle_ = 0;
+  imageDefs_.clear();
 }
 
 // ---- output primitives

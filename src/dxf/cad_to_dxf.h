@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "model/direct_export.h"
 #include "model/types.h"
@@ -125,6 +126,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   int codePage_ = 0;
   std::uint64_t badNumbers_ = 0;
   THandle mlineStyleHandle_ = 0;
+  // Image definitions that written images refer to, for OBJECTS.
+  std::vector<const class TsgDXFImageDef*> imageDefs_;
 };
 
 }  // namespace kestrane

@@ -1,4 +1,5 @@
 // The DXF writer's dimensions, leaders, tolerances, hatches, images and replaced entities.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -123,7 +124,7 @@ void TsgCADtoDXF::WriteTolerance(const TsgDXFTolerance& e) {
 }
 
 void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
-  if (Version() < acR2000) return WriteChildren(const_cast<TsgCADPolyPolygon&>(e));
+  if (Version() < acR14) return WriteChildren(const_cast<TsgCADPolyPolygon&>(e));
   const auto* curve = dynamic_cast<const TsgCADCurvePolygon*>(&e);
   const auto* gradient = dynamic_cast<const TsgCADGradientPolygon*>(&e);
   const auto* hatch = dynamic_cast<const TsgCADHatch*>(&e);
@@ -330,10 +331,13 @@ void TsgCADtoDXF::WriteImage(const TsgCADWipeout& e) {
   WritePoint3(12, e.VVector);
   WritePoint2(13, e.Size);
   const TsgDXFImageDef* def = image ? image->ImageDef() : nullptr;
-  if (def)
+  if (def) {
     WriteHandle(340, HandleOf(def));
-  else
+    if (std::find(imageDefs_.begin(), imageDefs_.end(), def) == imageDefs_.end())
+      imageDefs_.push_back(def);
+  } else {
     WriteString(340, "0");
+  }
   WriteInt(70, e.DisplayFlags);
   WriteInt(280, e.ClippingOn ? 1 : 0);
   WriteInt(281, e.Brightness);

@@ -1,4 +1,6 @@
 // The DXF writer's BLOCKS section and the dictionaries and objects of its OBJECTS section.
+#include <algorithm>
+
 #include "dxf/cad_to_dxf.h"
 #include "dxf/dxf_writer_output.h"
 #include "model/block.h"
@@ -95,6 +97,10 @@ void TsgCADtoDXF::WriteObjects() {
     for (int i = 0; i < defs->Count(); ++i)
       if (const auto* def = dynamic_cast<const TsgDXFImageDef*>(defs->Items(i)))
         imageDefs.push_back(def);
+  // Definitions that images refer to but that no dictionary of the drawing lists.
+  for (const TsgDXFImageDef* def : imageDefs_)
+    if (std::find(imageDefs.begin(), imageDefs.end(), def) == imageDefs.end())
+      imageDefs.push_back(def);
   const THandle imageDict = imageDefs.empty() ? 0 : HandleOf(nullptr);
 
   dictionaryStart(root, 0);
