@@ -191,6 +191,11 @@ class TdxfPolyLine : public TdxfBasePolyLine {
     p.MeshM = Ints[13] != 0 ? Ints[13] : Ints[11];
     p.MeshN = Ints[14] != 0 ? Ints[14] : Ints[12];
     p.Point = TFPoint{0, 0, Points[0].Z};
+    // Some writers leave out group 66; the vertices that follow still belong
+    // to the polyline (read on their own they would be lost to it).
+    if (!HasChildren && p.EntityKind() == ekPolyline && l.R.Code == 0 &&
+        SameName(TrimDxfValue(l.R.GetString()), "VERTEX"))
+      HasChildren = true;
   }
 };
 

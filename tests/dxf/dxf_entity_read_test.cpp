@@ -94,6 +94,13 @@ TEST(DxfEntityRead, HeavyPolylineReadsItsVertices) {
   EXPECT_EQ(p.Vertex(0)->Bulge(), 0);  // 3D vertices have no bulge
 }
 
+TEST(DxfEntityRead, PolylineWithoutGroup66KeepsItsVertices) {
+  Loaded f(EntitiesFile(Pairs({"0", "POLYLINE", "70", "1", "0", "VERTEX", "10", "1", "0", "VERTEX",
+                               "10", "2", "0", "SEQEND"})));
+  ASSERT_EQ(f.image.Converter().ModelSpaceBlock()->Count(), 1);
+  EXPECT_EQ(f.As<TsgDXFPolyline>(0).Count(), 2);
+}
+
 TEST(DxfEntityRead, InsertBecomesAnArrayOnlyForMoreThanOneCopy) {
   struct Case { const char* columns; const char* rows; bool array; };
   for (const Case c : {Case{"2", "1", true}, Case{"1", "2", true}, Case{"1", "1", false},
