@@ -81,7 +81,11 @@ class TdxfLoader {
   int Depth = 0;
 
  private:
-  void PlaceLayouts();
+  // The blocks that hold layouts, model space first, in the order of BLOCKS.
+  std::vector<TsgDXFBlock*> LayoutBlocks() const;
+  void AddDefaultTableItems();
+  void BuildLayouts();
+  void DropOrphanLayoutBlocks();
   std::unordered_set<TsgDXFEntity*> forward_;
   TsgDXFLayer* lastLayer_ = nullptr;  // entities mostly repeat their layer
   TsgDXFLineType* lastLineType_ = nullptr;

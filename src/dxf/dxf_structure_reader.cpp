@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "dxf/dxf_objects.h"
+#include "model/arrow_blocks.h"
 #include "model/block.h"
 #include "model/dictionary.h"
 #include "model/model_error.h"
@@ -334,14 +335,42 @@ TsgDXFLineType* TdxfLoader::LookupLineType(std::string_view name) {
   return lt;
 }
 
-void TdxfLoader::PlaceLayouts() {
+namespace {
+
+// Layout blocks by name: "*MODEL_SPACE", "*PAPER_SPACE", "*PAPER_SPACE0", ...
+// and the "$" spelling of older files.
+bool IsModelSpaceName(std::string_view n) {
+  return IsName(n, "*MODEL_SPACE") || IsName(n, "$MODEL_SPACE");
+}
+bool IsLayoutBlockName(std::string_view n) {
+  if (IsModelSpaceName(n)) return true;
+  constexpr std::string_view kPaper = "*PAPER_SPACE";
+  if (n.size() < kPaper.size()) return false;
+  const std::string_view head = n.substr(0, kPaper.size());
+  return IsName(head, kPaper) || IsName(head, "$PAPER_SPACE");
+}
+
+}  // namespace
+
+std::vector<TsgDXFBlock*> TdxfLoader::LayoutBlocks() const {
+  std::vector<TsgDXFBlock*> group;
+  TsgDXFGroup* blocks = Conv.Sections(msBlocks);
+  if (!blocks) return group;
+  for (int i = 0; i < blocks->Count(); ++i)
+    if (auto* b = dynamic_cast<TsgDXFBlock*>(blocks->Items(i)); b && IsLayoutBlockName(b->GetName()))
+      group.push_back(b);
+  std::stable_partition(group.begin(), group.end(),
+                        [](TsgDXFBlock* b) { return IsModelSpaceName(b->GetName()); });
+  return group;
+}
+
+// Every layout block gets a layout: the LAYOUT object the file gave it, or a
+// new one. Model space comes first, then the file's layouts in order of
+// handle, then the new ones in the order of their blocks.
+void TdxfLoader::BuildLayouts() {
   TsgDXFDictionary* dict = Conv.LayoutsDictionary();
+  if (!dict) dict = dynamic_cast<TsgDXFDictionary*>(Conv.AddStandardTable(msLayouts));
   if (!dict) return;
-  if (Layouts.empty()) {
-    // No LAYOUT objects: the database's own "Model" and "Layout1" find their
-    // blocks by name.
-    return;
-  }
   while (dict->Count() > 0) {
     if (auto* old = dynamic_cast<TsgDXFLayout*>(dict->Items(0))) old->SetBlock(nullptr);
     dict->DeleteEntity(0);
@@ -351,27 +380,77 @@ void TdxfLoader::PlaceLayouts() {
     TsgDXFBlock* Block;
   };
   std::vector<Entry> entries;
+  std::vector<TsgDXFBlock*> group = LayoutBlocks();
+  std::unordered_set<TsgDXFBlock*> taken;
   for (size_t i = 0; i < Layouts.size(); ++i) {
     const auto it = BlocksByRecordHandle.find(LayoutOwners[i]);
-    entries.push_back({std::move(Layouts[i]), it != BlocksByRecordHandle.end() ? it->second : nullptr});
+    TsgDXFBlock* block = it != BlocksByRecordHandle.end() ? it->second : nullptr;
+    // Two layouts naming one block: the second gets none rather than sharing it.
+    if (block && !taken.insert(block).second) block = nullptr;
+    entries.push_back({std::move(Layouts[i]), block});
   }
   Layouts.clear();
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (taken.count(group[i])) continue;
+    auto fresh = std::make_unique<TsgDXFLayout>();
+    fresh->SetName(IsModelSpaceName(group[i]->GetName()) ? std::string("Model")
+                                                         : "Layout" + std::to_string(i));
+    entries.push_back({std::move(fresh), group[i]});
+    taken.insert(group[i]);
+  }
   auto isModel = [](const Entry& e) {
-    return e.Block ? SameName(e.Block->GetName(), "*MODEL_SPACE") : SameName(e.Layout->GetName(), "Model");
+    return e.Block ? IsModelSpaceName(e.Block->GetName()) : SameName(e.Layout->GetName(), "Model");
+  };
+  auto rank = [&](const Entry& e) {
+    if (isModel(e)) return 0;
+    return e.Layout->Handle() != 0 ? 1 : 2;
   };
   std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-    if (isModel(a) != isModel(b)) return isModel(a);
-    return a.Layout->TabOrder < b.Layout->TabOrder;
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return rank(a) == 1 && a.Layout->Handle() < b.Layout->Handle();
   });
   if (entries.empty() || !isModel(entries.front())) {
     auto model = std::make_unique<TsgDXFLayout>();
     model->SetName("Model");
     entries.insert(entries.begin(), Entry{std::move(model), ModelSpace()});
   }
+  // The block named "*PAPER_SPACE" is the active paper space: its layout
+  // follows model space, where the database looks for it.
+  const auto paper = std::find_if(entries.begin() + 1, entries.end(), [](const Entry& e) {
+    return e.Block && (IsName(e.Block->GetName(), "*PAPER_SPACE") || IsName(e.Block->GetName(), "$PAPER_SPACE"));
+  });
+  if (paper != entries.end()) std::rotate(entries.begin() + 1, paper, paper + 1);
   for (Entry& e : entries) {
     TsgDXFLayout* raw = e.Layout.get();
     Conv.AddLayout(std::move(e.Layout));
     if (e.Block && !e.Block->Layout()) raw->SetBlock(e.Block);
+  }
+}
+
+// Standard arrows asked for as dimension style names ("_DOT") become the
+// arrow blocks of the drawing; the first "*ACTIVE" viewport record is the
+// active viewport when none was chosen.
+void TdxfLoader::AddDefaultTableItems() {
+  Conv.ObtainTextStyle("STANDARD");
+  for (const char* name : {"BYBLOCK", "BYLAYER", "CONTINUOUS"}) Conv.ObtainLineType(name);
+  Conv.ObtainLayer("0");
+  for (const std::string& name : MissingDimStyles) {
+    const TsgDimArrowType kind = ArrowTypeFromName(name, datUserArrow);
+    if (kind < datUserArrow) ObtainArrowBlock(Conv, kind);
+  }
+}
+
+// Layout blocks whose layout was dropped at the end of the load for being
+// empty are dropped with it: a paper-space block without a layout is not a
+// block the drawing's user made.
+void TdxfLoader::DropOrphanLayoutBlocks() {
+  TsgDXFGroup* blocks = Conv.Sections(msBlocks);
+  if (!blocks) return;
+  for (int i = blocks->Count() - 1; i >= 0; --i) {
+    auto* b = dynamic_cast<TsgDXFBlock*>(blocks->Items(i));
+    if (b && !b->IsLayoutBlock() && b->Count() == 0 && IsLayoutBlockName(b->GetName()) &&
+        !IsModelSpaceName(b->GetName()))
+      blocks->DeleteEntity(i);
   }
 }
 
@@ -398,10 +477,12 @@ void TdxfLoader::Read() {
   }
   Conv.AttachSections();
   ModelSpace();
-  PlaceLayouts();
+  AddDefaultTableItems();
+  BuildLayouts();
   Conv.LinkLoadedItems();
   Conv.CompleteLoadedItems();
   Conv.SetLoading(false);
+  DropOrphanLayoutBlocks();
   Conv.ApplyDrawOrder();
 }
 

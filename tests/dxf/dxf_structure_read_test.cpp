@@ -6,6 +6,7 @@
 
 #include "dxf/dxf_image.h"
 #include "model/block.h"
+#include "model/dictionary.h"
 #include "model/model_error.h"
 #include "model/table_records.h"
 
@@ -111,6 +112,52 @@ TEST(DxfStructureRead, MalformedNumberWarnsAndLoads) {
   ASSERT_EQ(image.Warnings().size(), 1u);
   EXPECT_EQ(image.Warnings()[0], "line 8: group 10 value '12.5abc' is not a number, read as 0");
   EXPECT_EQ(image.Converter().ModelSpaceBlock()->Count(), 1) << "no EOF after the last ENDSEC is fine";
+}
+
+// Layout blocks without LAYOUT objects get layouts named by their place among
+// the layout blocks (the record of *Paper_Space2 came first); a
+// LAYOUT finds its block through the block record handle; an empty paper
+// space block loses its layout at the end of the load and goes with it.
+TEST(DxfStructureRead, LayoutsForLayoutBlocks) {
+  const auto block = [](const char* name, const char* entity) {
+    std::string s = "0\nBLOCK\n2\n" + std::string(name) + "\n";
+    if (*entity) s += "0\n" + std::string(entity) + "\n";
+    return s + "0\nENDBLK\n";
+  };
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({"0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "BLOCK_RECORD",
+                            "0", "BLOCK_RECORD", "5", "1F", "2", "*Paper_Space2", "0", "ENDTAB",
+                            "0", "ENDSEC", "0", "SECTION", "2", "BLOCKS"}) +
+                       block("*Model_Space", "LINE") + block("*Paper_Space", "CIRCLE") +
+                       block("*Paper_Space0", "ARC") + block("*Paper_Space1", "") +
+                       block("*Paper_Space2", "POINT") + block("Door", "LINE") +
+                       Dxf({"0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0", "LAYOUT", "5", "40",
+                            "1", "Sheet A", "330", "1F", "0", "ENDSEC", "0", "EOF"}));
+  TsgDXFConverter& conv = image.Converter();
+  struct Want { const char* layout; const char* block; };
+  const Want want[] = {{"Model", "*Model_Space"}, {"Layout2", "*Paper_Space"},
+                       {"Sheet A", "*Paper_Space2"}, {"Layout3", "*Paper_Space0"}};
+  ASSERT_EQ(conv.LayoutCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    TsgDXFLayout* l = conv.Layouts(i);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->GetName(), want[i].layout) << i;
+    ASSERT_NE(l->BlockIfAny(), nullptr) << i;
+    EXPECT_EQ(l->BlockIfAny()->GetName(), want[i].block) << i;
+    EXPECT_TRUE(l->BlockIfAny()->IsLayoutBlock()) << i;
+  }
+  EXPECT_EQ(conv.FindBlock("*Paper_Space1"), nullptr);
+  ASSERT_NE(conv.FindBlock("Door"), nullptr);
+  EXPECT_FALSE(conv.FindBlock("Door")->IsLayoutBlock());
+}
+
+// A dimension naming the style "_DOT" that the file lacks leaves the
+// drawing with the standard dot arrow block.
+TEST(DxfStructureRead, MissingArrowStyleMakesArrowBlock) {
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "DIMENSION", "3", "_DOT",
+                            "0", "ENDSEC", "0", "EOF"}));
+  EXPECT_NE(image.Converter().FindBlock("_DOT"), nullptr);
 }
 
 }  // namespace
