@@ -26,6 +26,25 @@ constexpr std::string_view kLibraryComment = "Kestrane DXF writer";
 // Fifteen spaces and "0": overwritten by the 16-digit seed at the end.
 constexpr std::string_view kSeedPlaceholder = "               0";
 
+// $ACADVER of a version. R11 and R12 share AC1009, and R13 files say AC1012:
+// readers map no other texts to those releases.
+std::string AcadVerText(TsgCADFileVersion version) {
+  switch (version) {
+    case acR11:
+    case acR12: return "AC1009";
+    case acR13: return "AC1012";
+    default: return VersionToText(version);
+  }
+}
+
+// The release a warning names: "R12", "R2000".
+std::string ReleaseLabel(TsgCADFileVersion version) {
+  std::string_view name = VersionName(version);
+  if (name.starts_with("ac")) name.remove_prefix(2);
+  if (name.starts_with("R0")) return "R" + std::string(name.substr(2));
+  return std::string(name);
+}
+
 constexpr std::array<int, 24> kStandardWeights{0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                                53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
@@ -192,7 +211,7 @@ void TsgCADtoDXF::WriteExtrusion(const TFPoint& direction) {
 }
 
 void TsgCADtoDXF::WriteSubclass(std::string_view name) {
-  if (Version() < acR14) return;
+  if (Version() < acR13) return;
   out_->Code(100);
   out_->Raw("AcDb");
   out_->Raw(name);
@@ -220,7 +239,7 @@ THandle TsgCADtoDXF::HandleOf(const TsgDXFEntity* object) {
 }
 
 void TsgCADtoDXF::WriteObjectHandle(const TsgDXFEntity* object, int code, THandle owner) {
-  if (Version() < acR14) return;
+  if (Version() < acR13) return;
   WriteHandle(code, HandleOf(object));
   if (Version() >= acR2000 && owner != 0) WriteHandle(330, owner);
 }
@@ -276,6 +295,8 @@ void TsgCADtoDXF::WriteToStream(std::ostream& stream) {
   codePage_ = EffectiveCodePage(conv.HeadVarStruct.CodePage);
   utf8_ = Version() >= acR2007;
   out_ = std::make_unique<TDxfOutput>(stream);
+  unwritten_.clear();
+  leftOut_.clear();
   struct Release {
     std::unique_ptr<TDxfOutput>& out;
     ~Release() { out.reset(); }
@@ -290,7 +311,7 @@ void TsgCADtoDXF::WriteToStream(std::ostream& stream) {
   DoProgress(1, 34);
   WriteEntities();
   DoProgress(1, 99);
-  WriteObjects();
+  if (Version() >= acR13) WriteObjects();  // older files have no OBJECTS section
   WriteString(0, "EOF");
   if (hasSeed_) {
     THandle seed = NewHandle();
@@ -302,6 +323,11 @@ void TsgCADtoDXF::WriteToStream(std::ostream& stream) {
   out_->Flush();
   if (badNumbers_ > 0)
     AddWarning("Values that are not numbers were written as 0: " + std::to_string(badNumbers_));
+  for (const auto& [type, count] : unwritten_)
+    AddWarning(type + " entities are not written: " + std::to_string(count));
+  for (const auto& [type, count] : leftOut_)
+    AddWarning(type + " entities are not written in " + ReleaseLabel(Version()) + " DXF: " +
+               std::to_string(count));
   DoProgress(2, 100);
 }
 
@@ -316,7 +342,7 @@ void TsgCADtoDXF::WriteHeader() {
   WriteSectionStart("HEADER");
   auto var = [this](std::string_view name) { WriteString(9, name); };
   var("$ACADVER");
-  WriteString(1, VersionToText(Version()));
+  WriteString(1, AcadVerText(Version()));
   var("$DWGCODEPAGE");
   WriteString(3, CodePageName(codePage_));
   if (h.CEColor.Kind != TsgColorCAD::ckTrue && h.CEColor.Value != clByLayer) {
@@ -480,7 +506,7 @@ void TsgCADtoDXF::WriteClasses() {
 void TsgCADtoDXF::WriteTables() {
   WriteSectionStart("TABLES");
   WriteAppIdTable();
-  if (Version() >= acR14) WriteBlockRecordTable();
+  if (Version() >= acR13) WriteBlockRecordTable();
   WriteStyleTable();
   WriteLineTypeTable();
   WriteLayerTable();
@@ -489,7 +515,7 @@ void TsgCADtoDXF::WriteTables() {
   WriteTableEnd();
   WriteTableStart(nullptr, "UCS");
   WriteTableEnd();
-  if (Version() >= acR14) WriteDimStyleTable();
+  WriteDimStyleTable();
   WriteSectionEnd();
 }
 

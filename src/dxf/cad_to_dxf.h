@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -109,11 +110,13 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteMLine(const class TsgCADMLine& mline);
   // The handle of the STANDARD multiline style written in OBJECTS.
   THandle StandardMLineStyleHandle();
-  // Entities written as the entities of their replacement group.
-  void WriteChildren(TsgDXFEntity& entity);
-  // Kinds this writer does not write yet stop the save, so that no caller takes
-  // a file without them for a complete conversion.
-  [[noreturn]] void NotWritten(const TsgDXFEntity& entity);
+  // Entities written as the entities of their replacement group; false when the
+  // group has no members.
+  bool WriteChildren(TsgDXFEntity& entity);
+  // Kinds this writer has no form for, and kinds the target version lacks that
+  // have no replacement either: counted and reported as warnings of the save.
+  void NotWritten(const TsgDXFEntity& entity);
+  void LeftOut(const TsgDXFEntity& entity);
 
   std::unique_ptr<TDxfOutput> out_;
   std::unordered_map<THandle, const TsgDXFEntity*> usedHandles_;
@@ -125,6 +128,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   bool utf8_ = false;
   int codePage_ = 0;
   std::uint64_t badNumbers_ = 0;
+  std::map<std::string, std::uint64_t> unwritten_;
+  std::map<std::string, std::uint64_t> leftOut_;
   THandle mlineStyleHandle_ = 0;
   // Image definitions that written images refer to, for OBJECTS.
   std::vector<const class TsgDXFImageDef*> imageDefs_;

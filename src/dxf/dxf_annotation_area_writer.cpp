@@ -25,17 +25,19 @@ TFPoint P2(const TF2DPoint& p) { return {p.X, p.Y, 0}; }
 
 }  // namespace
 
-void TsgCADtoDXF::WriteChildren(TsgDXFEntity& entity) {
+bool TsgCADtoDXF::WriteChildren(TsgDXFEntity& entity) {
   TsgDXFGroup* group = entity.ChildGroup();
   bool built = false;
   if ((!group || group->Count() == 0) && entity.CanBuildChildGroup()) {
     built = entity.BuildChildGroup(Converter());
     group = entity.ChildGroup();
   }
+  const bool any = group && group->Count() > 0;
   if (group)
     for (int i = 0; i < group->Count(); ++i) WriteEntity(*group->Items(i));
   // A group made only for this save is dropped again: the drawing stays as it was.
   if (built && group != &entity) entity.FreeChildGroup();
+  return any;
 }
 
 void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
@@ -124,7 +126,10 @@ void TsgCADtoDXF::WriteTolerance(const TsgDXFTolerance& e) {
 }
 
 void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
-  if (Version() < acR14) return WriteChildren(const_cast<TsgCADPolyPolygon&>(e));
+  if (Version() < acR14) {
+    if (!WriteChildren(const_cast<TsgCADPolyPolygon&>(e))) LeftOut(e);
+    return;
+  }
   const auto* curve = dynamic_cast<const TsgCADCurvePolygon*>(&e);
   const auto* gradient = dynamic_cast<const TsgCADGradientPolygon*>(&e);
   const auto* hatch = dynamic_cast<const TsgCADHatch*>(&e);
@@ -292,7 +297,10 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
 }
 
 void TsgCADtoDXF::WriteMLine(const TsgCADMLine& e) {
-  if (Version() < acR13) return WriteChildren(const_cast<TsgCADMLine&>(e));
+  if (Version() < acR13) {
+    if (!WriteChildren(const_cast<TsgCADMLine&>(e))) LeftOut(e);
+    return;
+  }
   WriteEntityStart(&e, "MLINE", {});
   WriteSubclass("Mline");
   // Multiline styles are written as the STANDARD style of OBJECTS.

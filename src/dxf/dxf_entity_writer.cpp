@@ -78,11 +78,30 @@ bool IsLineFamily(TsgEntityKind kind) {
   }
 }
 
+// The version that introduced a kind that older files must get as their
+// replacement group; acR09 for kinds every version has or that the writer
+// turns into older kinds itself (ellipses and splines as polylines, ...).
+TsgCADFileVersion FirstVersionOf(TsgEntityKind kind) {
+  switch (kind) {
+    case ekMText: case ekLeader: case ekTolerance: case ekMLine: case ekOle2Frame:
+    case ekRay: case ekXline: case ekRegion: case ekBody: case ek3dSolid: case ekBrepIndexFace:
+    case ekProxy:
+      return acR13;
+    case ekImage: case ekWipeout:
+      return acR14;
+    default:
+      return acR09;
+  }
+}
+
 }  // namespace
 
 void TsgCADtoDXF::NotWritten(const TsgDXFEntity& entity) {
-  throw ENotAvailable("DXF writing of " + std::string(entity.DxfTypeName()) +
-                      " entities is not available yet");
+  ++unwritten_[std::string(entity.DxfTypeName())];
+}
+
+void TsgCADtoDXF::LeftOut(const TsgDXFEntity& entity) {
+  ++leftOut_[std::string(entity.DxfTypeName())];
 }
 
 void TsgCADtoDXF::WriteEntities() {
@@ -174,6 +193,10 @@ void TsgCADtoDXF::WriteSeqend() {
 }
 
 void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
+  if (Version() < FirstVersionOf(entity.EntityKind())) {
+    if (!WriteChildren(entity)) LeftOut(entity);
+    return;
+  }
   switch (entity.EntityKind()) {
     case ekPoint: {
       const auto& e = static_cast<const TsgDXFPoint&>(entity);

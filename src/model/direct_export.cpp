@@ -84,11 +84,11 @@ std::string TsgCADDirectExport::ExportBlockName(std::string_view name) const {
 }
 
 std::string TsgCADDirectExport::ModelSpaceBlockName() const {
-  return Version() < acR14 ? "$MODEL_SPACE" : "*MODEL_SPACE";
+  return Version() < acR13 ? "$MODEL_SPACE" : "*MODEL_SPACE";
 }
 
 std::string TsgCADDirectExport::PaperSpaceBlockName() const {
-  return Version() < acR14 ? "$PAPER_SPACE" : "*PAPER_SPACE";
+  return Version() < acR13 ? "$PAPER_SPACE" : "*PAPER_SPACE";
 }
 
 TsgDXFLayout* TsgCADDirectExport::CurrentPaperLayout() const {

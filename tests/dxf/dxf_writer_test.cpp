@@ -160,7 +160,7 @@ TEST(DxfWriterFrame, NamesPerVersion) {
   TsgCADtoDXF writer(d.image);
   struct Case { TsgCADFileVersion v; const char* model; const char* layer; };
   const Case cases[] = {{acR12, "$MODEL_SPACE", "A_B_C_"},
-                        {acR13, "$MODEL_SPACE", "A_B_C_"},
+                        {acR13, "*MODEL_SPACE", "A_B_C_"},
                         {acR14, "*MODEL_SPACE", "A_B_C_"},
                         {acR2000, "*MODEL_SPACE", "A B#C_"}};
   for (const Case& c : cases) {
@@ -190,9 +190,47 @@ TEST(DxfWriterFile, LineGroupsAndVersionForms) {
   EXPECT_EQ(r12.find("BLOCK_RECORD"), std::string::npos);
   EXPECT_EQ(r12.find("$HANDSEED"), std::string::npos);
 
+  EXPECT_EQ(r12.find("OBJECTS"), std::string::npos);
+  EXPECT_NE(r12.find("DIMSTYLE"), std::string::npos);
+  EXPECT_EQ(Values(d.Save(acR11), 1).front(), "AC1009");
+
+  // R13 introduced handles and subclass markers: its files carry them as R14 files do.
   const std::string r13 = d.Save(acR13);
+  EXPECT_EQ(Values(r13, 1).front(), "AC1012");
   EXPECT_NE(r13.find("$HANDSEED"), std::string::npos);
   EXPECT_NE(r13.find("CLASSES"), std::string::npos);
+  EXPECT_NE(r13.find("OBJECTS"), std::string::npos);
+  EXPECT_NE(r13.find("BLOCK_RECORD"), std::string::npos);
+  EXPECT_EQ(RecordValues(r13, "LINE", 100), (std::vector<std::string>{"AcDbEntity", "AcDbLine"}));
+  EXPECT_FALSE(RecordValues(r13, "LINE", 5).empty());
+}
+
+TEST(DxfWriterFile, OlderVersionsGetReplacementsOrWarnings) {
+  BuiltDrawing d;
+  d.Add<TsgDXFRay>().Point = {1, 1, 0};
+  d.Add<TsgDXFXline>().Point = {2, 2, 0};
+  d.Add<TsgDXFMText>().TextValue = "m";
+  TsgDXFEllipse& ellipse = d.Add<TsgDXFEllipse>();
+  ellipse.Point = {0, 0, 0};
+  ellipse.RadPt = {2, 0, 0};
+  ellipse.Ratio = 0.5;
+  TsgDXFConverter::Complete(ellipse, d.conv);
+
+  const std::string r12 = d.Save(acR12);
+  EXPECT_EQ(r12.find("RAY"), std::string::npos);
+  EXPECT_EQ(r12.find("ELLIPSE"), std::string::npos);
+  EXPECT_FALSE(RecordValues(r12, "POLYLINE", 70).empty());
+  const std::vector<std::string> want = {"MTEXT entities are not written in R12 DXF: 1",
+                                         "RAY entities are not written in R12 DXF: 1",
+                                         "XLINE entities are not written in R12 DXF: 1"};
+  EXPECT_EQ(d.warnings, want);
+  EXPECT_EQ(Values(d.Save(acR09), 0).size(), Values(r12, 0).size());
+  EXPECT_NE(d.warnings.at(0).find("in R9 DXF"), std::string::npos);
+
+  const std::string r13 = d.Save(acR13);
+  EXPECT_NE(r13.find("RAY"), std::string::npos);
+  EXPECT_NE(r13.find("ELLIPSE"), std::string::npos);
+  EXPECT_TRUE(d.warnings.empty());
 }
 
 TEST(DxfWriterFile, HandlesAreUniqueAndBelowTheSeed) {
