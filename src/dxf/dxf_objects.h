@@ -22,6 +22,7 @@ class TsgDXFBlock;
 class TsgDXFLayer;
 class TsgDXFLayout;
 class TdxfObject;
+struct TsgPlotSettingsData;
 
 // What ends a run of children.
 enum class TdxfTerminator : std::uint8_t { None, Seqend, EndSec, EndTab, EndBlk };
@@ -74,6 +75,14 @@ class TdxfLoader {
   std::vector<std::string> MissingDimStyles;
   // The dimension style of that name, or a pending name on the entity.
   TsgDXFDimensionStyle* LookupDimStyle(std::string_view name);
+
+  // Names that dictionary entries give to the objects they name, by handle.
+  std::unordered_map<THandle, std::string> EntryNames;
+  // Objects placed in the database's collections while reading OBJECTS.
+  std::vector<TsgDXFEntity*> Placed;
+  // Field handles of the FIELDLIST object.
+  std::vector<THandle> FieldHandles;
+  void NameObjects();
 
   // Counts what the file held that a DXF holds: sections and known objects.
   int SectionsRead = 0;
@@ -183,5 +192,11 @@ std::unique_ptr<TdxfObject> CreateHeaderReader();
 std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name);
 // Object readers of the OBJECTS section, or none.
 std::unique_ptr<TdxfObject> CreateObjectReader(std::string_view name);
+// Puts an object read from OBJECTS in the database collection of its kind;
+// false when it has none.
+bool PlaceObject(TdxfLoader& l, TdxfObject& child);
+// A plot settings group (of a PLOTSETTINGS or the first part of a LAYOUT)
+// into `p`; false for other groups.
+bool TakePlotSettingsCode(TdxfLoader& l, TsgPlotSettingsData& p);
 
 }  // namespace kestrane

@@ -8,6 +8,7 @@
 #include "model/block.h"
 #include "model/dictionary.h"
 #include "model/model_error.h"
+#include "model/plot_settings.h"
 #include "model/table_records.h"
 
 namespace kestrane {
@@ -70,7 +71,7 @@ class TdxfObjects : public TdxfCustomSection {
       l.LayoutOwners.push_back(child.OwnerHandle);
       return true;
     }
-    return child.InDatabase;
+    return PlaceObject(l, child);
   }
 };
 
@@ -202,13 +203,26 @@ class TdxfBlock : public TdxfEntity {
   }
 };
 
-// LAYOUT: its name, tab order and the block record that owns it.
+// LAYOUT: the plot settings part (up to the next subclass marker), then the
+// name, tab order, UCS and the block record that owns it (the last 330).
 class TdxfLayout : public TdxfObject {
  public:
   TdxfLayout() { SetModel(std::make_unique<TsgDXFLayout>()); }
   void TakeCode(TdxfLoader& l) override {
-    if (l.R.Code == 71) TabOrder = l.R.GetInteger();
-    else TdxfObject::TakeCode(l);
+    TdxfReader& r = l.R;
+    auto* layout = static_cast<TsgDXFLayout*>(Model);
+    if (r.Code == 100) {
+      plot_ = SameName(TrimDxfValue(r.GetString()), "AcDbPlotSettings");
+    } else if (plot_) {
+      if (!TakePlotSettingsCode(l, layout->PlotSettings().Data())) TdxfObject::TakeCode(l);
+    } else if (r.Code == 71) {
+      TabOrder = r.GetInteger();
+    } else if (r.Code >= 13 && r.Code <= 37 && (r.Code % 10 == 3 || r.Code % 10 == 6 || r.Code % 10 == 7)) {
+      TFPoint& p = r.Code % 10 == 3 ? layout->UCSOrigin : (r.Code % 10 == 6 ? layout->UCSXDir : layout->UCSYDir);
+      (r.Code < 20 ? p.X : (r.Code < 30 ? p.Y : p.Z)) = r.GetFloat();
+    } else {
+      TdxfObject::TakeCode(l);
+    }
   }
   void Apply(TdxfLoader& l) override {
     ApplyHandle(l);
@@ -217,6 +231,9 @@ class TdxfLayout : public TdxfObject {
     layout->TabOrder = TabOrder;
   }
   std::int32_t TabOrder = 0;
+
+ private:
+  bool plot_ = false;
 };
 
 // The top of the file: SECTION pairs, stray TABLEs, or bare objects.
@@ -479,6 +496,7 @@ void TdxfLoader::Read() {
   ModelSpace();
   AddDefaultTableItems();
   BuildLayouts();
+  NameObjects();
   Conv.LinkLoadedItems();
   Conv.CompleteLoadedItems();
   Conv.SetLoading(false);
