@@ -87,7 +87,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteBlock(TsgDXFBlock* block, const std::string& name);
   void WriteEntities();
   void WriteObjects();
-  void WriteLayoutObject(TsgDXFLayout& layout, int position, THandle dictionary);
+  void WriteLayoutObject(TsgDXFLayout& layout, const std::string& name, int position,
+                         THandle dictionary);
 
   // ---- entities
   void WriteEntity(TsgDXFEntity& entity);
@@ -124,6 +125,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   std::uint64_t seedPosition_ = 0;
   bool hasSeed_ = false;
   bool paperSpace_ = false;
+  // The handle written in group 330 of the entities being written (from 2000).
+  THandle owner_ = 0;
   bool overallViewport_ = false;
   bool utf8_ = false;
   int codePage_ = 0;

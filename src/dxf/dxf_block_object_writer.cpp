@@ -23,8 +23,8 @@ void TsgCADtoDXF::WriteBlocks() {
   TsgDXFBlock* paperBlock = paper ? paper->Block() : nullptr;
   for (auto [block, name] : {std::pair{model, ModelSpaceBlockName()},
                              std::pair{paperBlock, PaperSpaceBlockName()}}) {
+    owner_ = block ? HandleOf(&block->BlockRecord()) : 0;
     WriteEntityStart(block, "BLOCK", "0");
-    if (Version() >= acR2000 && block) WriteHandle(330, HandleOf(&block->BlockRecord()));
     WriteSubclass("BlockBegin");
     WriteString(2, name);
     WriteInt(70, 0);
@@ -38,6 +38,7 @@ void TsgCADtoDXF::WriteBlocks() {
     WriteBlock(&block, name);
     paperSpace_ = false;
   });
+  owner_ = 0;
   WriteSectionEnd();
 }
 
@@ -45,8 +46,9 @@ void TsgCADtoDXF::WriteBlock(TsgDXFBlock* block, const std::string& name) {
   const std::string written = Version() < acR2000 ? UpperName(name) : name;
   const bool paper = paperSpace_;
   paperSpace_ = false;  // the BLOCK record itself carries no 67
+  // The block's record owns BLOCK, ENDBLK and every entity between them.
+  owner_ = block ? HandleOf(&block->BlockRecord()) : 0;
   WriteEntityStart(block, "BLOCK", "0");
-  if (Version() >= acR2000 && block) WriteHandle(330, HandleOf(&block->BlockRecord()));
   WriteSubclass("BlockBegin");
   WriteString(2, written);
   const std::int32_t flags = block ? block->Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag
@@ -142,11 +144,28 @@ void TsgCADtoDXF::WriteObjects() {
   }
 
   if (layouts) {
+    // Layout names must be unique and only the first is "Model": readers merge
+    // layouts of one name, so a repeated or empty name becomes "Layout<n>".
+    std::vector<std::string> names(conv.LayoutCount());
+    std::vector<std::string> taken;
+    for (int i = 0; i < conv.LayoutCount(); ++i) {
+      const TsgDXFLayout* layout = conv.Layouts(i);
+      if (!layout) continue;
+      std::string name = i == 0 ? std::string("Model") : std::string(layout->GetName());
+      auto used = [&](const std::string& n) {
+        return n.empty() || (i > 0 && UpperName(n) == "MODEL") ||
+               std::find(taken.begin(), taken.end(), UpperName(n)) != taken.end();
+      };
+      for (int n = i; used(name); ++n) name = "Layout" + std::to_string(n);
+      taken.push_back(UpperName(name));
+      names[i] = name;
+    }
     dictionaryStart(layoutDict, root);
     for (int i = 0; i < conv.LayoutCount(); ++i)
-      if (TsgDXFLayout* layout = conv.Layouts(i)) entry(layout->GetName(), HandleOf(layout));
+      if (TsgDXFLayout* layout = conv.Layouts(i)) entry(names[i], HandleOf(layout));
     for (int i = 0; i < conv.LayoutCount(); ++i)
-      if (TsgDXFLayout* layout = conv.Layouts(i)) WriteLayoutObject(*layout, i, layoutDict);
+      if (TsgDXFLayout* layout = conv.Layouts(i))
+        WriteLayoutObject(*layout, names[i], i, layoutDict);
   }
 
   if (imageDict) {
@@ -173,7 +192,8 @@ void TsgCADtoDXF::WriteObjects() {
   WriteSectionEnd();
 }
 
-void TsgCADtoDXF::WriteLayoutObject(TsgDXFLayout& layout, int position, THandle dictionary) {
+void TsgCADtoDXF::WriteLayoutObject(TsgDXFLayout& layout, const std::string& name, int position,
+                                    THandle dictionary) {
   const TsgPlotSettingsData& p = layout.PlotSettings().Data();
   WriteString(0, "LAYOUT");
   WriteObjectHandle(&layout, 5, dictionary);
@@ -208,7 +228,7 @@ void TsgCADtoDXF::WriteLayoutObject(TsgDXFLayout& layout, int position, THandle 
   WriteFloat(148, p.PaperImageOriginX);
   WriteFloat(149, p.PaperImageOriginY);
   WriteSubclass("Layout");
-  WriteString(1, layout.GetName());
+  WriteString(1, name);
   WriteInt(70, 1);
   WriteInt(71, position);
   TFRect box = layout.Extents();

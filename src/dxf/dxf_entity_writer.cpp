@@ -1,6 +1,7 @@
 // The DXF writer's ENTITIES section and the groups of every entity kind it writes.
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "dxf/cad_to_dxf.h"
 #include "dxf/dxf_writer_output.h"
@@ -109,11 +110,14 @@ void TsgCADtoDXF::WriteEntities() {
   WriteSectionStart("ENTITIES");
   overallViewport_ = false;
   paperSpace_ = false;
-  if (TsgDXFBlock* model = conv.ModelSpaceBlock())
+  if (TsgDXFBlock* model = conv.ModelSpaceBlock()) {
+    owner_ = HandleOf(&model->BlockRecord());
     for (int i = 0; i < model->Count(); ++i) WriteEntity(*model->Items(i));
+  }
   if (TsgDXFLayout* paper = CurrentPaperLayout()) {
     overallViewport_ = false;
     paperSpace_ = true;
+    owner_ = paper->Block() ? HandleOf(&paper->Block()->BlockRecord()) : 0;
     if (TsgDXFBlock* block = paper->Block())
       for (int i = 0; i < block->Count(); ++i) WriteEntity(*block->Items(i));
     if (!overallViewport_) {
@@ -124,13 +128,14 @@ void TsgCADtoDXF::WriteEntities() {
     }
   }
   paperSpace_ = false;
+  owner_ = 0;
   WriteSectionEnd();
 }
 
 void TsgCADtoDXF::WriteEntityStart(const TsgDXFEntity* entity, std::string_view name,
                                    std::string_view layerName) {
   WriteString(0, name);
-  WriteObjectHandle(entity, 5, 0);
+  WriteObjectHandle(entity, 5, owner_);
   WriteSubclass("Entity");
   if (paperSpace_) WriteInt(67, 1);
   if (!layerName.empty()) {
@@ -390,7 +395,22 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       WriteInt(68, e.StatusField);
       WriteInt(69, e.ThisID);
       if (Version() < acR2000) {
-        WriteExtendedData(e.ExtendedData());
+        // Before 2000 the view of a viewport is the ACAD "MVIEW" extended data.
+        WriteString(1001, "ACAD");
+        WriteString(1000, "MVIEW");
+        WriteString(1002, "{");
+        WriteInt(1070, 16);
+        WritePoint3(1010, e.ViewTarget);
+        WritePoint3(1010, e.ViewDirection());
+        for (double v : {e.ViewTwistAngle, e.MSpaceHeight, e.MSpaceCenter.X, e.MSpaceCenter.Y,
+                         e.LensLength, e.FrontClipPlane, e.BackClipPlane})
+          WriteFloat(1040, v);
+        for (int v : {0, 100, 1, 3, 0, 0, 0, 0}) WriteInt(1070, v);  // view mode .. isopair
+        for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) WriteFloat(1040, v);  // snap, grid
+        WriteInt(1070, 0);  // hidden lines removed when plotted
+        WriteString(1002, "{");  // frozen layers: none kept in this form
+        WriteString(1002, "}");
+        WriteString(1002, "}");
         return;
       }
       WritePoint2(12, e.MSpaceCenter);
@@ -481,6 +501,7 @@ void TsgCADtoDXF::WriteCurveAsPolyline(const TsgCADBasePolyline& curve) {
   WritePoint3(10, {0, 0, 0});
   if (curve.Thickness != 0) WriteFloat(39, curve.Thickness);
   WriteInt(70, curve.Flags() | 8);
+  const THandle outer = std::exchange(owner_, HandleOf(&curve));
   for (const TFPoint& p : curve.ComputedPoints(Converter().CurveSegments())) {
     WriteEntityStart(nullptr, "VERTEX", "0");
     WriteSubclass("Vertex");
@@ -489,6 +510,7 @@ void TsgCADtoDXF::WriteCurveAsPolyline(const TsgCADBasePolyline& curve) {
     WriteInt(70, 32);
   }
   WriteSeqend();
+  owner_ = outer;
 }
 
 void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
@@ -518,6 +540,7 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
   if (is2d) WriteExtrusion(e.GetExtrusion());
   const std::string layer =
       e.Layer() ? CleanName(e.Layer()->GetName()) : std::string("0");
+  const THandle outer = std::exchange(owner_, HandleOf(&e));
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
     if (!v) continue;
@@ -540,6 +563,7 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
         if (v->FaceIndex(k) != 0) WriteInt(71 + k, v->FaceIndex(k));
   }
   WriteSeqend();
+  owner_ = outer;
 }
 
 void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
@@ -550,6 +574,7 @@ void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
   WriteInt(90, e.Count());
   WriteInt(70, e.Flags() & (1 | 128));
   if (e.GlobalWidth != 0) WriteFloat(43, e.GlobalWidth);
+  const THandle outer = std::exchange(owner_, HandleOf(&e));
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
     if (!v) continue;
@@ -622,9 +647,11 @@ void TsgCADtoDXF::WriteInsert(const TsgDXFInsert& e) {
   }
   WriteExtrusion(e.GetExtrusion());
   if (!attributes) return;
+  const THandle outer = std::exchange(owner_, HandleOf(&e));
   for (int i = 0; i < e.Count(); ++i)
     if (auto* a = dynamic_cast<TsgDXFAttrib*>(e.Items(i))) WriteText(*a);
   WriteSeqend();
+  owner_ = outer;
 }
 
 }  // namespace kestrane
