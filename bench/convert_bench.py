@@ -18,6 +18,7 @@ Options:
                        --other 'ezdxf=/usr/bin/python3 -c "import ezdxf,sys; ezdxf.readfile(sys.argv[1])" {input}'
                        (may be given more than once)
   --repeat N           runs per drawing and command; the fastest counts (default: 1)
+  --timeout SECONDS    a run taking longer is stopped and counted as failed (default: 120)
   --slowest N          drawings listed per command (default: 5)
   --per-file           list every drawing
 """
@@ -25,6 +26,7 @@ import argparse
 import os
 import re
 import shlex
+import signal
 import shutil
 import statistics
 import subprocess
@@ -48,28 +50,39 @@ def drawings_of(paths):
     return sorted(found)
 
 
-def timed_run(command):
-    """Runs a shell command under /usr/bin/time -v; returns (ok, wall seconds, peak KiB)."""
+def timed_run(command, timeout):
+    """Runs a shell command under /usr/bin/time -v; returns (result, wall seconds, peak KiB).
+
+    The run has its own process group, so that a run over the timeout is
+    stopped with everything it started."""
     with tempfile.NamedTemporaryFile(mode="r", suffix=".time") as report:
         start = time.perf_counter()
-        result = subprocess.run(["/usr/bin/time", "-v", "-o", report.name, "sh", "-c", command],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = subprocess.Popen(["/usr/bin/time", "-v", "-o", report.name, "sh", "-c", command],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   start_new_session=True)
+        try:
+            status = process.wait(timeout=timeout)
+            result = "ok" if status == 0 else "failed"
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            result = "timeout"
         wall = time.perf_counter() - start
         text = report.read()
     match = re.search(r"Maximum resident set size \(kbytes\): (\d+)", text)
-    return result.returncode == 0, wall, int(match.group(1)) if match else 0
+    return result, wall, int(match.group(1)) if match else 0
 
 
 class Measure:
     def __init__(self, name):
         self.name = name
-        self.rows = []  # (drawing, bytes, ok, wall, peak KiB)
+        self.rows = []  # (drawing, bytes, result, wall, peak KiB)
 
-    def add(self, drawing, size, ok, wall, peak):
-        self.rows.append((drawing, size, ok, wall, peak))
+    def add(self, drawing, size, result, wall, peak):
+        self.rows.append((drawing, size, result, wall, peak))
 
 
-def run_all(drawings, tools, repeat):
+def run_all(drawings, tools, repeat, timeout):
     measures = {name: Measure(name) for name, _ in tools}
     for drawing in drawings:
         size = os.path.getsize(drawing)
@@ -79,7 +92,7 @@ def run_all(drawings, tools, repeat):
                 best = None
                 for _ in range(repeat):
                     command = template.format(input=shlex.quote(drawing), outdir=shlex.quote(outdir))
-                    run = timed_run(command)
+                    run = timed_run(command, timeout)
                     if best is None or run[1] < best[1]:
                         best = run
                 measures[name].add(drawing, size, *best)
@@ -107,10 +120,11 @@ def summary_rows(measures):
     for m in measures:
         total_bytes = sum(r[1] for r in m.rows)
         total_wall = sum(r[3] for r in m.rows)
-        ok = sum(1 for r in m.rows if r[2])
+        ok = sum(1 for r in m.rows if r[2] == "ok")
+        timeouts = sum(1 for r in m.rows if r[2] == "timeout")
         walls = [r[3] for r in m.rows]
         rows.append([
-            m.name, len(m.rows), ok, len(m.rows) - ok, f"{mib(total_bytes):.1f}",
+            m.name, len(m.rows), ok, len(m.rows) - ok - timeouts, timeouts, f"{mib(total_bytes):.1f}",
             f"{total_wall:.2f}", f"{mib(total_bytes) / total_wall:.2f}" if total_wall else "-",
             f"{statistics.median(walls) * 1000:.0f}" if walls else "-",
             f"{max(walls) * 1000:.0f}" if walls else "-",
@@ -129,6 +143,7 @@ def main():
     parser.add_argument("--other", action="append", default=[])
     parser.add_argument("--repeat", type=int, default=1)
     parser.add_argument("--slowest", type=int, default=5)
+    parser.add_argument("--timeout", type=float, default=120)
     parser.add_argument("--per-file", action="store_true")
     args = parser.parse_args()
 
@@ -153,12 +168,12 @@ def main():
     drawings = drawings_of(args.paths)
     if not drawings:
         sys.exit("convert_bench: no drawings found")
-    measures = run_all(drawings, tools, args.repeat)
+    measures = run_all(drawings, tools, args.repeat, args.timeout)
 
     print(f"{len(drawings)} drawings, {mib(sum(os.path.getsize(d) for d in drawings)):.1f} MiB; "
           f"best of {args.repeat} run(s) per drawing; MB/s is input MiB per second of wall time")
     print()
-    print_table(["command", "files", "ok", "failed", "MiB in", "wall s", "MiB/s",
+    print_table(["command", "files", "ok", "failed", "timeout", "MiB in", "wall s", "MiB/s",
                  "median ms", "max ms", "peak MiB"], summary_rows(measures))
     for m in measures:
         chosen = m.rows if args.per_file else sorted(m.rows, key=lambda r: -r[3])[:args.slowest]
@@ -167,7 +182,7 @@ def main():
         print()
         print(f"{m.name}: {'every drawing' if args.per_file else 'slowest drawings'}")
         print_table(["drawing", "KiB", "result", "wall ms", "MiB/s", "peak MiB"],
-                    [[os.path.relpath(r[0]), f"{r[1] / 1024:.0f}", "ok" if r[2] else "failed",
+                    [[os.path.relpath(r[0]), f"{r[1] / 1024:.0f}", r[2],
                       f"{r[3] * 1000:.0f}", f"{mib(r[1]) / r[3]:.2f}" if r[3] else "-",
                       f"{r[4] / 1024:.1f}"] for r in chosen])
 
