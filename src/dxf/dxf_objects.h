@@ -91,7 +91,7 @@ class TdxfLoader {
 
  private:
   // The blocks that hold layouts, model space first, in the order of BLOCKS.
-  std::vector<TsgDXFBlock*> LayoutBlocks() const;
+  std::vector<TsgDXFBlock*> LayoutBlocks();
   void AddDefaultTableItems();
   void BuildLayouts();
   void DropOrphanLayoutBlocks();

@@ -369,15 +369,16 @@ bool IsLayoutBlockName(std::string_view n) {
 
 }  // namespace
 
-std::vector<TsgDXFBlock*> TdxfLoader::LayoutBlocks() const {
-  std::vector<TsgDXFBlock*> group;
+std::vector<TsgDXFBlock*> TdxfLoader::LayoutBlocks() {
+  // Model space is the block the ENTITIES section filled; R12 files written
+  // by newer programs also carry an empty "$MODEL_SPACE" block, which is not.
+  std::vector<TsgDXFBlock*> group{ModelSpace()};
   TsgDXFGroup* blocks = Conv.Sections(msBlocks);
   if (!blocks) return group;
   for (int i = 0; i < blocks->Count(); ++i)
-    if (auto* b = dynamic_cast<TsgDXFBlock*>(blocks->Items(i)); b && IsLayoutBlockName(b->GetName()))
+    if (auto* b = dynamic_cast<TsgDXFBlock*>(blocks->Items(i));
+        b && b != group.front() && IsLayoutBlockName(b->GetName()) && !IsModelSpaceName(b->GetName()))
       group.push_back(b);
-  std::stable_partition(group.begin(), group.end(),
-                        [](TsgDXFBlock* b) { return IsModelSpaceName(b->GetName()); });
   return group;
 }
 
@@ -410,13 +411,13 @@ void TdxfLoader::BuildLayouts() {
   for (size_t i = 0; i < group.size(); ++i) {
     if (taken.count(group[i])) continue;
     auto fresh = std::make_unique<TsgDXFLayout>();
-    fresh->SetName(IsModelSpaceName(group[i]->GetName()) ? std::string("Model")
-                                                         : "Layout" + std::to_string(i));
+    fresh->SetName(i == 0 ? std::string("Model") : "Layout" + std::to_string(i));
     entries.push_back({std::move(fresh), group[i]});
     taken.insert(group[i]);
   }
-  auto isModel = [](const Entry& e) {
-    return e.Block ? IsModelSpaceName(e.Block->GetName()) : SameName(e.Layout->GetName(), "Model");
+  TsgDXFBlock* model = group.front();
+  auto isModel = [&](const Entry& e) {
+    return e.Block ? e.Block == model : SameName(e.Layout->GetName(), "Model");
   };
   auto rank = [&](const Entry& e) {
     if (isModel(e)) return 0;
@@ -427,9 +428,9 @@ void TdxfLoader::BuildLayouts() {
     return rank(a) == 1 && a.Layout->Handle() < b.Layout->Handle();
   });
   if (entries.empty() || !isModel(entries.front())) {
-    auto model = std::make_unique<TsgDXFLayout>();
-    model->SetName("Model");
-    entries.insert(entries.begin(), Entry{std::move(model), ModelSpace()});
+    auto modelLayout = std::make_unique<TsgDXFLayout>();
+    modelLayout->SetName("Model");
+    entries.insert(entries.begin(), Entry{std::move(modelLayout), model});
   }
   // The block named "*PAPER_SPACE" is the active paper space: its layout
   // follows model space, where the database looks for it.
@@ -466,7 +467,7 @@ void TdxfLoader::DropOrphanLayoutBlocks() {
   for (int i = blocks->Count() - 1; i >= 0; --i) {
     auto* b = dynamic_cast<TsgDXFBlock*>(blocks->Items(i));
     if (b && !b->IsLayoutBlock() && b->Count() == 0 && IsLayoutBlockName(b->GetName()) &&
-        !IsModelSpaceName(b->GetName()))
+        b != Conv.ModelSpaceBlock())
       blocks->DeleteEntity(i);
   }
 }
