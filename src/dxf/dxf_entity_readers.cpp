@@ -33,12 +33,6 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
-// Single-precision values of the model stay inside the float range.
-double Single(double v) {
-  constexpr double kMax = 3.4e38;
-  return static_cast<float>(std::clamp(v, -kMax, kMax));
-}
-
 // Hexadecimal text (DXF 310 chunks) appended as bytes; a stray odd digit is dropped.
 void AppendHexBytes(std::string_view hex, std::vector<std::uint8_t>& out) {
   auto nibble = [](char c) -> int {
@@ -184,9 +178,9 @@ class TdxfPolyLine : public TdxfBasePolyLine {
   void Apply(TdxfLoader& l) override {
     TdxfBasePolyLine::Apply(l);
     auto& p = ModelAs<TsgDXFPolyline>(*this);
-    p.StartWidth = Single(Reals[0]);
-    p.EndWidth = Single(Reals[1]);
-    p.GlobalWidth = Single(Reals[3]);
+    p.StartWidth = Reals[0];
+    p.EndWidth = Reals[1];
+    p.GlobalWidth = Reals[3];
     // The smooth-surface densities replace the mesh counts when given.
     p.MeshM = Ints[13] != 0 ? Ints[13] : Ints[11];
     p.MeshN = Ints[14] != 0 ? Ints[14] : Ints[12];
@@ -282,7 +276,7 @@ class TdxfSpline : public TdxfBasePolyLine {
     switch (r.Code) {
       case 10: case 20: case 30: SetCoordinate(control_, r.Code, r.GetFloat()); return;
       case 11: case 21: case 31: SetCoordinate(fit_, r.Code, r.GetFloat()); return;
-      case 40: knots_.push_back(static_cast<float>(r.GetFloat())); return;
+      case 40: knots_.push_back(r.GetFloat()); return;
       case 41: weights_.push_back(r.GetFloat()); return;
       default: TdxfBasePolyLine::TakeCode(l);
     }
@@ -784,11 +778,11 @@ class TdxfMText : public TdxfEntity {
     else if (!name.empty()) m.SetStyleName(name);
     m.Point = Points[0];
     m.Height = Reals[0];
-    m.RectWidth = static_cast<float>(Single(Reals[1]));
+    m.RectWidth = Reals[1];
     m.SetAngle(Reals[10]);
     if (!IsUnset(Points[1])) m.SetDirection(Points[1]);
     m.Attachment = static_cast<std::uint8_t>(Ints[11]);
-    m.LineSpacingFactor = static_cast<float>(Single(Reals[4]));
+    m.LineSpacingFactor = Reals[4];
     m.LineSpacingStyle = static_cast<std::uint8_t>(Ints[13]);
     m.TextValue = std::move(chunks_);
     m.TextValue += Texts[1];
@@ -818,7 +812,7 @@ class TdxfTolerance : public TdxfMText {
     ForEachDimPair(XData.get(), [&](int code, int i) {
       const TsgCADExtendedData& x = *XData;
       switch (code) {
-        case 40: t.Scale = static_cast<float>(std::fabs(x.AsDouble(i))); break;
+        case 40: t.Scale = std::fabs(x.AsDouble(i)); break;
         case 140: t.Height = std::fabs(x.AsDouble(i)); break;
         case 176: t.TextColor = ColorFromIndex(x.AsInt16(i)); break;
         case 340: {
@@ -969,7 +963,7 @@ class TdxfHatch : public TdxfEntity {
         auto& p = static_cast<Tsg2DPolyline&>(*curve_);
         if (code == 10) p.Points.push_back(TF2DPoint{v, 0});
         else if (code == 20 && !p.Points.empty()) p.Points.back().Y = v;
-        else if (code == 42) p.Bulges.push_back(static_cast<float>(Single(v)));
+        else if (code == 42) p.Bulges.push_back(v);
         else if (code == 73) p.Closed = r.GetInteger() != 0;
         else if (mpolygon_ && (code == 11 || code == 21)) return false;
         else return false;
@@ -1009,8 +1003,8 @@ class TdxfHatch : public TdxfEntity {
         else if (code == 22) s.StartTangent.Y = v;
         else if (code == 13) s.EndTangent.X = v;
         else if (code == 23) s.EndTangent.Y = v;
-        else if (code == 40) s.Knots.push_back(static_cast<float>(Single(v)));
-        else if (code == 42) s.Weights.push_back(static_cast<float>(Single(v)));
+        else if (code == 40) s.Knots.push_back(v);
+        else if (code == 42) s.Weights.push_back(v);
         else if (code == 73) s.Rational = r.GetInteger() != 0;
         else if (code == 74) s.Periodic = r.GetInteger() != 0;
         else if (code == 94) s.Degree = static_cast<std::uint8_t>(std::clamp(r.GetInteger(), 0, 255));
@@ -1123,10 +1117,10 @@ class TdxfViewport : public TdxfEntity {
     v.PSpaceWidth = Reals[0];
     v.PSpaceHeight = Reals[1];
     v.LensLength = Reals[2] != 0 ? Reals[2] : v.LensLength;
-    v.FrontClipPlane = static_cast<float>(Single(Reals[3]));
-    v.BackClipPlane = static_cast<float>(Single(Reals[4]));
+    v.FrontClipPlane = Reals[3];
+    v.BackClipPlane = Reals[4];
     v.MSpaceHeight = Reals[5];
-    v.ViewTwistAngle = static_cast<float>(Single(Reals[11]));
+    v.ViewTwistAngle = Reals[11];
     v.StatusField = Ints[8];
     v.ThisID = Ints[9];
     v.SetFlags(flags_);

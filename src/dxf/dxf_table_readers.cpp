@@ -1,5 +1,6 @@
 // Readers of the symbol table records: LAYER, LTYPE, STYLE, DIMSTYLE, VPORT.
 #include <cmath>
+#include <typeinfo>
 
 #include "dxf/dxf_objects.h"
 #include "model/table_records.h"
@@ -16,7 +17,9 @@ class TdxfPenTableItem : public TdxfEntity {
     if (l.R.Code == 2 && !InDatabase && Parent && Parent->Model) {
       const std::string_view name = TrimDxfValue(l.R.GetString());
       TsgDXFEntity* existing = Parent->Model->FindEntityByName(name);
-      if (existing && l.IsForwardItem(existing)) {
+      // Only an item of the record's own class: a LAYER record in the LTYPE
+      // table must not fill in a linetype that entities asked for.
+      if (existing && Model && typeid(*existing) == typeid(*Model) && l.IsForwardItem(existing)) {
         l.ForgetForwardItem(existing);
         BindTo(existing);
       }

@@ -65,8 +65,8 @@ class Tsg2DSpline : public Tsg2DCurve {
   bool Rational = false;
   bool Periodic = false;
   TF2DPointList ControlPoints;
-  std::vector<float> Knots;
-  std::vector<float> Weights;
+  std::vector<double> Knots;
+  std::vector<double> Weights;
   // Fit data, newer formats only.
   TF2DPointList FitPoints;
   TF2DPoint StartTangent, EndTangent;
@@ -79,7 +79,7 @@ class Tsg2DPolyline : public Tsg2DCurve {
   void AddToBox(TFRect& box) const override;
   bool HasBulges() const;
   TF2DPointList Points;
-  std::vector<float> Bulges;
+  std::vector<double> Bulges;
   bool Closed = false;
 };
 

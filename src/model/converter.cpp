@@ -19,6 +19,21 @@ constexpr size_t kMaxBlockNesting = 256;
 
 template <class T>
 std::unique_ptr<TsgDXFEntity> Make() { return std::make_unique<T>(); }
+
+template <class T>
+bool IsA(const TsgDXFEntity& e) { return dynamic_cast<const T*>(&e) != nullptr; }
+
+// The record class each standard table holds.
+TsgDXFTable::TRecordCheck RecordCheck(TsgModelSection s) {
+  switch (s) {
+    case msLineTypes: return &IsA<TsgDXFLineType>;
+    case msLayers: return &IsA<TsgDXFLayer>;
+    case msTextStyles: return &IsA<TsgDXFStyle>;
+    case msDimStyles: return &IsA<TsgDXFDimensionStyle>;
+    case msViewPorts: return &IsA<TsgDXFVport>;
+    default: return nullptr;
+  }
+}
 }  // namespace
 
 TsgDXFConverter::TsgDXFConverter(bool deferHandles) : deferHandles_(deferHandles) { Build(); }
@@ -159,13 +174,23 @@ TsgDXFEntity* TsgDXFConverter::ObtainTableItem(std::string_view name, TsgModelSe
   TsgDXFGroup* container = Sections(section);
   if (!container) container = AddStandardTable(section);
   if (!container) return nullptr;
-  if (TsgDXFEntity* found = container->FindEntityByName(name)) return found;
+  const TsgDXFTable::TRecordCheck check = RecordCheck(section);
+  if (TsgDXFEntity* found = container->FindEntityByName(name); found && (!check || check(*found)))
+    return found;
   std::unique_ptr<TsgDXFEntity> item = NewSectionItem(section);
   if (!item) return nullptr;
   item->SetConverter(this);
   item->SetName(name);
   TsgDXFEntity* raw = item.get();
-  if (container->AddEntity(std::move(item)) < 0) return nullptr;
+  // A table that refuses it (or holds a record of another class under that
+  // name) still gets a usable record: it is kept by the database.
+  if (container->AddEntity(std::move(item)) < 0) {
+    if (!check) return nullptr;
+    std::unique_ptr<TsgDXFEntity> spare = NewSectionItem(section);
+    spare->SetConverter(this);
+    spare->SetName(name);
+    raw = KeepOrphan(std::move(spare));
+  }
   RegisterItem(*raw);
   if (section == msBlockRecords) return &static_cast<TsgDXFBlock*>(raw)->BlockRecord();
   return raw;
@@ -234,6 +259,8 @@ void TsgDXFConverter::SectionChildChanged(TsgDXFEntity& container, TsgDXFEntity&
          {msBlockRecords, msLineTypes, msLayers, msTextStyles, msDimStyles, msViewPorts})
       if (SameName(name, ModelSectionName(s))) {
         set(s);
+        if (auto* table = dynamic_cast<TsgDXFTable*>(&child); added && table && RecordCheck(s))
+          table->SetRecordCheck(RecordCheck(s));
         if (added && s >= msLineTypes && s <= msDimStyles)
           child.SetStatus(child.Status() | TsgDXFTable::kSharedRecords);
       }

@@ -45,7 +45,19 @@ class TsgDXFTable : public TsgDXFGroupName {
   // Status bit 2: shared records (LTYPE, LAYER, STYLE, DIMSTYLE).
   static constexpr std::uint8_t kSharedRecords = 0x04;
 
+  // A standard table accepts only records of its own class; a file that puts a
+  // LAYER record in the LTYPE table must not make the database hand out a
+  // layer as a linetype.
+  using TRecordCheck = bool (*)(const TsgDXFEntity&);
+  void SetRecordCheck(TRecordCheck check) { recordCheck_ = check; }
+
+ protected:
+  bool AcceptsChild(const TsgDXFEntity& child) const override {
+    return !recordCheck_ || recordCheck_(child);
+  }
+
  private:
+  TRecordCheck recordCheck_ = nullptr;
   void Unindex(TsgDXFEntity* child, std::string_view name);
   std::multimap<std::string, TsgDXFEntity*> index_;  // upper-cased name -> child
 };

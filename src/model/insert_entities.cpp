@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "model/block.h"
@@ -23,12 +24,24 @@ thread_local std::vector<const TsgDXFBlock*> boxedBlocks;
 // The box of a block in its own coordinates. A block that inserts itself,
 // directly or through others, adds nothing more: without this a pair of
 // blocks inserting each other twice would be walked 2^depth times.
+// Within one outermost query each block's box is computed once, so that
+// blocks inserting the next one several times over many levels stay linear.
+thread_local std::unordered_map<const TsgDXFBlock*, TFRect> boxCache;
+
 bool BlockBox(const TsgDXFBlock* block, TFRect& local) {
   if (!block || std::find(boxedBlocks.begin(), boxedBlocks.end(), block) != boxedBlocks.end())
     return false;
+  if (auto it = boxCache.find(block); it != boxCache.end()) {
+    local = it->second;
+    return true;
+  }
   boxedBlocks.push_back(block);
   block->GetBox(local);
   boxedBlocks.pop_back();
+  if (boxedBlocks.empty())
+    boxCache.clear();
+  else
+    boxCache.emplace(block, local);
   return true;
 }
 
@@ -93,7 +106,7 @@ void TsgDXFInsert::SetAngle(double angle) {
   if (!(std::fabs(angle) < 2147483647.0)) return;  // also refuses NaN
   const double reduced = angle - 360.0 * std::trunc(angle / 360.0);
   const double old = angle_;
-  angle_ = static_cast<float>(reduced);
+  angle_ = reduced;
   const double d = static_cast<double>(angle_) - old;
   if (d == 0) return;
   for (int i = 0; i < Count(); ++i) {

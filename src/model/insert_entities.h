@@ -73,7 +73,7 @@ class TsgDXFInsert : public TsgWithChildren<TsgDXFCustomVertex> {
   TsgDXFBlock* block_ = nullptr;
   bool listed_ = false;
   std::string pendingBlockName_;
-  float angle_ = 0;
+  double angle_ = 0;
   TFPoint extrusion_ = cnstExtrusion;
   double lineWeight_ = fLineWeightByLayer;
 };

@@ -136,9 +136,9 @@ void TsgDXFLeader::AfterLoad(TsgDXFConverter& conv) {
     double total = 0;
     for (size_t i = 1; i < n; ++i) {
       total += Distance(ControlPoints[i - 1], ControlPoints[i]);
-      KnotsPoints.push_back(static_cast<float>(total));
+      KnotsPoints.push_back(total);
     }
-    for (int i = 0; i < 3; ++i) KnotsPoints.push_back(static_cast<float>(total));
+    for (int i = 0; i < 3; ++i) KnotsPoints.push_back(total);
   }
   TsgDXFSpline::AfterLoad(conv);
   if (n >= 2) PrepareArrow(conv);

@@ -34,9 +34,9 @@ class TsgDXFMText : public TsgDXFInsert {
   std::uint8_t Attachment = 1;  // 1 top left ... 9 bottom right
   double Height = 0;
   std::uint8_t AlternativeLayout = 0;
-  float LineSpacingFactor = 1.0f;
+  double LineSpacingFactor = 1.0;
   std::uint8_t LineSpacingStyle = 1;
-  float RectWidth = 0;
+  double RectWidth = 0;
   // The whole text with its formatting codes, exactly as read.
   std::string TextValue;
 
@@ -83,7 +83,7 @@ class TsgDXFTolerance : public TsgDXFMText {
   TsgEntityKind EntityKind() const override { return ekTolerance; }
 
   TsgColorCAD TextColor = ColorFromIndex(clByLayer);
-  float Scale = 1.0f;
+  double Scale = 1.0;
 
   TsgDXFDimensionStyle* DimStyle() const { return dimStyle_; }
   void SetDimStyle(TsgDXFDimensionStyle* style);

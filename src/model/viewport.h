@@ -22,10 +22,10 @@ class TsgDXFViewport : public TsgDXFPenEntity {
   std::int32_t ThisID = 1;      // DXF 69: 1 is the overall paper-space viewport
   TFPoint MSpaceCenter;         // DXF 12, view centre
   TFPoint ViewTarget;           // DXF 17
-  float FrontClipPlane = 0;     // DXF 43
-  float BackClipPlane = 0;      // DXF 44
+  double FrontClipPlane = 0;    // DXF 43
+  double BackClipPlane = 0;     // DXF 44
   double MSpaceHeight = 0;      // DXF 45, view height
-  float ViewTwistAngle = 0;     // DXF 51, degrees
+  double ViewTwistAngle = 0;    // DXF 51, degrees
   double LensLength = 50;       // DXF 42
   std::vector<THandle> FrozenLayers;    // DXF 341 (331 in older files)
   THandle ClippingBoundaryHandle = 0;   // DXF 340
