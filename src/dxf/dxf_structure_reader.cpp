@@ -110,7 +110,12 @@ class TdxfTable : public TdxfObject {
     if (dynamic_cast<TsgDXFBlock*>(item)) {
       // A block record arrives as its block; the BLOCK_RECORD table puts it in BLOCKS.
       if (table != l.Conv.Table(msBlockRecords)) return false;
-      return table->AddEntity(std::move(child.Owned)) >= 0;
+      auto* block = static_cast<TsgDXFBlock*>(item);
+      if (table->AddEntity(std::move(child.Owned)) < 0) return false;
+      // Known by its record handle only once the database holds it: a record
+      // that no table takes is freed with its reader object.
+      if (const THandle h = block->BlockRecord().Handle()) l.BlocksByRecordHandle[h] = block;
+      return true;
     }
     // A later record with the name of an earlier one is dropped.
     if (!item->GetName().empty() && table->FindByName(item->GetName())) return false;
@@ -151,7 +156,7 @@ class TdxfBlockRecord : public TdxfObject {
     if (Handle) {
       if (Handle > l.Conv.MaxHandle()) l.Conv.SetMaxHandle(Handle);
       record.SetHandle(Handle);
-      l.BlocksByRecordHandle[Handle] = block;
+      if (InDatabase) l.BlocksByRecordHandle[Handle] = block;
     }
   }
   std::int32_t Flags = 0;
