@@ -1,0 +1,209 @@
+// Corpus check of the DXF writer: every readable corpus DXF written in every version is read back
+// by our reader and by ezdxf with the same model-space content.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dxf/cad_to_dxf.h"
+#include "dxf/dxf_image.h"
+#include "model/block.h"
+#include "model/converter.h"
+#include "model/model_error.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+using Counts = std::map<std::string, int>;
+
+// What a source entity is written as from R14 on, where the writer replaces a kind.
+std::string WrittenType(std::string_view type) {
+  if (type == "HELIX") return "SPLINE";
+  if (type == "ACAD_TABLE") return "INSERT";
+  if (type == "MPOLYGON") return "HATCH";
+  return std::string(type);
+}
+
+// The entity kinds of R9 to R12 files.
+const std::set<std::string, std::less<>> kR12Types = {
+    "LINE", "POINT", "CIRCLE", "ARC", "TRACE", "SOLID", "TEXT", "SHAPE", "INSERT",
+    "ATTDEF", "ATTRIB", "POLYLINE", "3DFACE", "DIMENSION", "VIEWPORT"};
+
+// Kinds named by the writer's warnings "<TYPE> entities are not written...: N".
+std::set<std::string> LeftOutTypes(const std::vector<std::string>& warnings) {
+  std::set<std::string> types;
+  for (const std::string& w : warnings) {
+    const std::size_t end = w.find(" entities are not written");
+    if (end != std::string::npos) types.insert(w.substr(0, end));
+  }
+  return types;
+}
+
+// Kinds written as the entities they are made of: counts cannot be compared.
+bool IsDecomposed(std::string_view type) {
+  return type == "REGION" || type == "BODY" || type == "3DSOLID" || type == "ACAD_PROXY_ENTITY";
+}
+
+Counts ModelCounts(TsgCADImage& image, bool replaced, bool& comparable) {
+  Counts counts;
+  const TsgDXFBlock* model = image.Converter().ModelSpaceBlock();
+  for (int i = 0; model && i < model->Count(); ++i) {
+    const std::string_view type = model->Items(i)->DxfTypeName();
+    if (IsDecomposed(type)) comparable = false;
+    ++counts[replaced ? WrittenType(type) : std::string(type)];
+  }
+  return counts;
+}
+
+// ezdxf's reading of one file: audit errors (-1: not read), whether every one
+// shown is about a name escaped as \U+XXXX, and model-space counts.
+struct EzSummary {
+  int errors = -1;
+  bool onlyEscapedNames = false;
+  Counts counts;
+};
+
+// ezdxf's reading of many files in one process, by file.
+std::map<std::string, EzSummary> EzdxfSummaries(const std::vector<fs::path>& files,
+                                                             const fs::path& listFile) {
+  std::map<std::string, EzSummary> result;
+  {
+    std::ofstream list(listFile);
+    for (const fs::path& f : files) list << f.string() << "\n";
+  }
+  const std::string command = "/usr/bin/python3 " KESTRANE_SHARED_DIR "/tools/ezsum.py - < \"" +
+                              listFile.string() + "\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  const std::regex fileRe("\"file\": \"([^\"]*)\""), auditRe("\"audit_errors\": (\\d+)"),
+      entitiesRe("\"entities\": \\{([^}]*)\\}"), pairRe("\"([^\"]+)\": (\\d+)"),
+      firstRe("\"audit_first\": \\[(.*?)\\]"), messageRe("\"((?:[^\"\\\\]|\\\\.)*)\"");
+  char buffer[1 << 16];
+  std::string line;
+  while (fgets(buffer, sizeof buffer, pipe)) {
+    line += buffer;
+    if (line.empty() || line.back() != '\n') continue;
+    std::smatch m;
+    if (std::regex_search(line, m, fileRe)) {
+      EzSummary& entry = result[m[1]];
+      std::smatch a;
+      entry.errors = std::regex_search(line, a, auditRe) ? std::stoi(a[1]) : -1;
+      std::smatch f;
+      if (std::regex_search(line, f, firstRe)) {
+        const std::string shown = f[1];
+        entry.onlyEscapedNames = true;
+        for (std::sregex_iterator it(shown.begin(), shown.end(), messageRe), end; it != end; ++it)
+          if ((*it)[1].str().find("name \\\"\\\\U+") == std::string::npos)
+            entry.onlyEscapedNames = false;
+      }
+      std::smatch e;
+      if (std::regex_search(line, e, entitiesRe)) {
+        const std::string body = e[1];
+        for (std::sregex_iterator it(body.begin(), body.end(), pairRe), end; it != end; ++it)
+          entry.counts[(*it)[1]] = std::stoi((*it)[2]);
+      }
+    }
+    line.clear();
+  }
+  pclose(pipe);
+  return result;
+}
+
+TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
+  const fs::path corpus = fs::path(KESTRANE_SHARED_DIR) / "corpus" / "dxf";
+  if (!fs::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no python3 with ezdxf";
+  const fs::path out = fs::temp_directory_path() / ("kestrane_corpus_write_" + std::to_string(getpid()));
+  fs::create_directories(out);
+
+  struct Target { TsgCADFileVersion version; const char* tag; };
+  const Target versions[] = {{acR09, "r9"},      {acR10, "r10"},     {acR11, "r11"},
+                             {acR12, "r12"},     {acR13, "r13"},     {acR14, "r14"},
+                             {acR2000, "r2000"}, {acR2004, "r2004"}, {acR2007, "r2007"},
+                             {acR2010, "r2010"}, {acR2013, "r2013"}};
+  // Sanitizer builds are slow: a sample is enough there.
+  const char* san = std::getenv("KESTRANE_SANITIZER_BUILD");
+  const std::size_t step = san && std::string(san) == "1" ? 9 : 1;
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::recursive_directory_iterator(corpus))
+    if (entry.is_regular_file() && entry.path().extension() == ".dxf" &&
+        entry.path().parent_path().filename() != "binary")
+      sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+
+  struct Written {
+    fs::path source, output;
+    TsgCADFileVersion version;
+    Counts want;  // model-space counts ezdxf and our reader must find, when comparable
+    bool comparable;
+  };
+  std::vector<Written> written;
+  for (std::size_t n = 0; n < sources.size(); n += step) {
+    const fs::path& source = sources[n];
+    TsgCADdxfImage image;
+    try {
+      image.LoadFromFile(source);
+    } catch (const std::exception&) {
+      continue;  // only files our reader loads
+    }
+    bool comparable = true;
+    const Counts replaced = ModelCounts(image, true, comparable);
+    for (const auto& [version, tag] : versions) {
+      const fs::path output =
+          out / (source.parent_path().filename().string() + "_" + source.stem().string() + "_" +
+                 tag + ".dxf");
+      TsgCADtoDXF writer(image);
+      writer.SetVersion(version);
+      ASSERT_NO_THROW(writer.SaveToFile(output)) << source << " as " << tag;
+      Counts want = replaced;
+      for (const std::string& type : LeftOutTypes(writer.Warnings())) want.erase(type);
+      // Before R14 more kinds become their replacement entities: only the kinds are checked.
+      written.push_back({source, output, version, want, comparable && version >= acR14});
+    }
+  }
+  if (written.empty()) GTEST_SKIP() << "no corpus drawing loads";
+
+  std::vector<fs::path> toRead;
+  for (const Written& w : written)
+    if (w.version >= acR12) toRead.push_back(w.output);
+  for (const fs::path& s : sources) toRead.push_back(s);
+  const auto ez = EzdxfSummaries(toRead, out / "list.txt");
+  for (const Written& w : written) {
+    SCOPED_TRACE(w.output.string());
+    TsgCADdxfImage back;
+    ASSERT_NO_THROW(back.LoadFromFile(w.output));
+    bool comparable = true;
+    const Counts got = ModelCounts(back, false, comparable);
+    if (w.comparable) EXPECT_EQ(got, w.want);
+    if (w.version < acR13)
+      for (const auto& [type, count] : got) EXPECT_TRUE(kR12Types.contains(type)) << type;
+    if (w.version < acR12) continue;  // ezdxf reads R12 and newer
+    const auto it = ez.find(w.output.string());
+    ASSERT_NE(it, ez.end()) << "ezdxf did not read it";
+    const auto src = ez.find(w.source.string());
+    const int sourceErrors = src != ez.end() ? std::max(src->second.errors, 0) : 0;
+    EXPECT_GE(it->second.errors, 0) << "ezdxf could not read it";
+    // Before 2007 a character outside the drawing's code page is written as
+    // \U+XXXX, which ezdxf's audit does not accept in names.
+    if (!(w.version < acR2007 && it->second.onlyEscapedNames))
+      EXPECT_LE(it->second.errors, sourceErrors);
+    if (w.comparable) EXPECT_EQ(it->second.counts, w.want);
+  }
+  fs::remove_all(out);
+}
+
+}  // namespace
+}  // namespace kestrane
