@@ -574,7 +574,6 @@ void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
   WriteInt(90, e.Count());
   WriteInt(70, e.Flags() & (1 | 128));
   if (e.GlobalWidth != 0) WriteFloat(43, e.GlobalWidth);
-  const THandle outer = std::exchange(owner_, HandleOf(&e));
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
     if (!v) continue;

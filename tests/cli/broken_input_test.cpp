@@ -68,8 +68,9 @@ void ExpectCleanOutcome(const TConvertRun& run, const fs::path& outFolder, const
         EXPECT_EQ(error.find(marker), std::string::npos) << input << ": " << error;
     } else {
       EXPECT_EQ(file["status"], "converted") << input;
-      if (warned)
+      if (warned) {
         EXPECT_FALSE(file["warnings"].empty()) << input << ": a damaged drawing was read without a warning";
+      }
       converted.insert(fs::path(file["output"].get<std::string>()).filename());
     }
   }
@@ -139,9 +140,8 @@ void ConvertTruncations(bool warned) {
 TEST(BrokenInput, TruncatedDrawingsFailCleanly) { ConvertTruncations(false); }
 
 // A drawing cut between two sections (after a whole ENDSEC, or inside the next
-// SECTION line) loads without a word although it lost every later section and
-// its EOF. Enable once the reader warns about data that ends without EOF.
-TEST(BrokenInput, DISABLED_TruncatedDrawingsThatLoadAreReportedDamaged) { ConvertTruncations(true); }
+// SECTION line) loads, but must say that it ends without EOF.
+TEST(BrokenInput, TruncatedDrawingsThatLoadAreReportedDamaged) { ConvertTruncations(true); }
 
 }  // namespace
 }  // namespace kestrane

@@ -187,9 +187,12 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
     ASSERT_NO_THROW(back.LoadFromFile(w.output));
     bool comparable = true;
     const Counts got = ModelCounts(back, false, comparable);
-    if (w.comparable) EXPECT_EQ(got, w.want);
-    if (w.version < acR13)
+    if (w.comparable) {
+      EXPECT_EQ(got, w.want);
+    }
+    if (w.version < acR13) {
       for (const auto& [type, count] : got) EXPECT_TRUE(kR12Types.contains(type)) << type;
+    }
     if (w.version < acR12) continue;  // ezdxf reads R12 and newer
     const auto it = ez.find(w.output.string());
     ASSERT_NE(it, ez.end()) << "ezdxf did not read it";
@@ -198,9 +201,12 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
     EXPECT_GE(it->second.errors, 0) << "ezdxf could not read it";
     // Before 2007 a character outside the drawing's code page is written as
     // \U+XXXX, which ezdxf's audit does not accept in names.
-    if (!(w.version < acR2007 && it->second.onlyEscapedNames))
+    if (!(w.version < acR2007 && it->second.onlyEscapedNames)) {
       EXPECT_LE(it->second.errors, sourceErrors);
-    if (w.comparable) EXPECT_EQ(it->second.counts, w.want);
+    }
+    if (w.comparable) {
+      EXPECT_EQ(it->second.counts, w.want);
+    }
   }
   fs::remove_all(out);
 }

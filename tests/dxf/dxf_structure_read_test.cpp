@@ -109,9 +109,11 @@ TEST(DxfStructureRead, BadInputFails) {
 TEST(DxfStructureRead, MalformedNumberWarnsAndLoads) {
   TsgCADdxfImage image;
   image.LoadFromStream(Dxf({"0", "SECTION", "2", "ENTITIES", "0", "POINT", "10", "12.5abc", "0", "ENDSEC"}));
-  ASSERT_EQ(image.Warnings().size(), 1u);
+  ASSERT_EQ(image.Warnings().size(), 2u);
   EXPECT_EQ(image.Warnings()[0], "line 8: group 10 value '12.5abc' is not a number, read as 0");
-  EXPECT_EQ(image.Converter().ModelSpaceBlock()->Count(), 1) << "no EOF after the last ENDSEC is fine";
+  // A missing EOF after the last ENDSEC loads, with a word that the file may be cut short.
+  EXPECT_EQ(image.Warnings()[1], "the file ends without EOF: it may have been cut short");
+  EXPECT_EQ(image.Converter().ModelSpaceBlock()->Count(), 1);
 }
 
 // Layout blocks without LAYOUT objects get layouts named by their place among
