@@ -122,6 +122,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   std::unique_ptr<TDxfOutput> out_;
   std::unordered_map<THandle, const TsgDXFEntity*> usedHandles_;
   std::unordered_map<const TsgDXFEntity*, THandle> newHandles_;
+  // Drops the new handles of an item and its children (temporary groups).
+  void ForgetNewHandles(const TsgDXFEntity& item);
   std::uint64_t seedPosition_ = 0;
   bool hasSeed_ = false;
   bool paperSpace_ = false;

@@ -36,8 +36,18 @@ bool TsgCADtoDXF::WriteChildren(TsgDXFEntity& entity) {
   if (group)
     for (int i = 0; i < group->Count(); ++i) WriteEntity(*group->Items(i));
   // A group made only for this save is dropped again: the drawing stays as it was.
-  if (built && group != &entity) entity.FreeChildGroup();
+  // Its members' new handles are forgotten first, so that a later object made at
+  // the same address cannot take a handle already written.
+  if (built && group != &entity) {
+    ForgetNewHandles(*group);
+    entity.FreeChildGroup();
+  }
   return any;
+}
+
+void TsgCADtoDXF::ForgetNewHandles(const TsgDXFEntity& item) {
+  for (int i = 0; i < item.Count(); ++i) ForgetNewHandles(*item.Items(i));
+  newHandles_.erase(&item);
 }
 
 void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {

@@ -269,7 +269,7 @@ class TdxfMain : public TdxfObject {
       }
     }
     // Loaded, but whatever followed the last complete section may be lost.
-    r.Warnings.push_back("the file ends without EOF: it may have been cut short");
+    if (r.AtEnd()) r.Warnings.push_back("the file ends without EOF: it may have been cut short");
   }
   std::unique_ptr<TdxfObject> CreateChild(TdxfLoader& l, std::string_view name) override {
     if (section_) return CreateSectionReader(l, name);

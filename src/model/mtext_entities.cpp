@@ -297,4 +297,28 @@ bool TsgDXFTolerance::WriteExtData(TsgCADExtendedData& data) const {
   return true;
 }
 
+bool TsgDXFMText::BuildChildGroup(TsgDXFConverter& conv) {
+  TsgDXFGroup& group = EnsureChildGroup();
+  group.ClearChildren();
+  if (TextBlock().Count() == 0) Layout();
+  const TFMatrix m = BlockMatrix();
+  const double turn = BlockAngle();
+  for (int i = 0; i < TextBlock().Count(); ++i) {
+    const auto* piece = dynamic_cast<const TsgDXFText*>(TextBlock().Items(i));
+    if (!piece || piece->Text().empty()) continue;
+    auto text = std::make_unique<TsgDXFText>();
+    text->AssignEntity(*piece);
+    text->SetLayer(Layer());
+    text->SetColorCAD(GetColorCAD());
+    text->SetLineType(LineType());
+    text->SetVisible(Visible());
+    text->Point = m.Apply(piece->Point);
+    if (piece->HasSecondPoint()) text->Point1 = m.Apply(piece->Point1);
+    text->Rotation = piece->Rotation + turn;
+    text->SetConverter(&conv);
+    group.AddEntity(std::move(text));
+  }
+  return group.Count() > 0;
+}
+
 }  // namespace kestrane

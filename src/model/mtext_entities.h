@@ -66,6 +66,11 @@ class TsgDXFMText : public TsgDXFInsert {
   void ClearReferences() override;
   void AssignEntity(const TsgDXFEntity& source) override;
 
+  // For targets without multiline text: one TEXT per laid-out line, placed in
+  // the drawing, with the text's layer, colour and linetype.
+  bool CanBuildChildGroup() const override { return true; }
+  bool BuildChildGroup(TsgDXFConverter& conv) override;
+
  protected:
   bool ListsIn(const TsgDXFBlock& block) const override;
   double BlockAngle() const override { return TextAngle(); }

@@ -114,7 +114,9 @@ TEST(DxfEntityRead, InsertBecomesAnArrayOnlyForMoreThanOneCopy) {
     EXPECT_EQ(ins.PScale.Y, 1);
     EXPECT_EQ(ins.Angle(), 30);
     EXPECT_EQ(ins.BlockName(), "B");
-    if (m) EXPECT_EQ(m->ColSpacing, 5);
+    if (m) {
+      EXPECT_EQ(m->ColSpacing, 5);
+    }
   }
 }
 

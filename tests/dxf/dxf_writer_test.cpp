@@ -220,8 +220,10 @@ TEST(DxfWriterFile, OlderVersionsGetReplacementsOrWarnings) {
   EXPECT_EQ(r12.find("RAY"), std::string::npos);
   EXPECT_EQ(r12.find("ELLIPSE"), std::string::npos);
   EXPECT_FALSE(RecordValues(r12, "POLYLINE", 70).empty());
-  const std::vector<std::string> want = {"MTEXT entities are not written in R12 DXF: 1",
-                                         "RAY entities are not written in R12 DXF: 1",
+  // The multiline text becomes a TEXT per line; rays and construction lines have no form.
+  EXPECT_EQ(r12.find("MTEXT"), std::string::npos);
+  EXPECT_FALSE(RecordValues(r12, "TEXT", 1).empty());
+  const std::vector<std::string> want = {"RAY entities are not written in R12 DXF: 1",
                                          "XLINE entities are not written in R12 DXF: 1"};
   EXPECT_EQ(d.warnings, want);
   EXPECT_EQ(Values(d.Save(acR09), 0).size(), Values(r12, 0).size());
