@@ -120,6 +120,9 @@ class Interpreter {
     if (!(radius > 1e-12) || !std::isfinite(radius) || !Normalize(normal) || !Normalize(start) ||
         !std::isfinite(sweep))
       return;
+    // The sweep comes from the file: more than a full turn draws the circle, so
+    // a huge value cannot ask for a huge number of segments.
+    if (std::fabs(sweep) > 2 * kPi) sweep = std::copysign(2 * kPi, sweep);
     TFPoint u = start - normal * Dot(start, normal);
     if (!Normalize(u)) return;
     const TFPoint v = Cross(normal, u);

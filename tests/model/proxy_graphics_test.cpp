@@ -135,6 +135,13 @@ TEST(ProxyGraphics, CirclesAndArcsBecomeSegmentedPolylines) {
   const TFPoint mid = vertex(3, a3->Count() / 2), last = vertex(3, a3->Count() - 1);
   EXPECT_NEAR(mid.Y, 1, 1e-9);  // through the second point
   EXPECT_NEAR(last.X, -1, 1e-9);
+
+  // A sweep far beyond a full turn is one turn, not billions of segments.
+  Body huge;
+  huge.P(0, 0, 0).D(1).P(0, 0, 1).P(1, 0, 0).D(1e300).Zero(4);
+  Result h = Interpret(Block().Cmd(4, huge.b).Bytes(), &conv);
+  ASSERT_EQ(h.entities.size(), 1u);
+  EXPECT_LE(h.entities[0]->Count(), n + 1);
 }
 
 TEST(ProxyGraphics, MeshAndShell) {
