@@ -1,10 +1,23 @@
 // Filled areas: defaults, names, gradient colours, copies and completion.
 #include "model/hatch.h"
 
+#include "model/area_fill.h"
+#include "model/boundary_outline.h"
 #include "model/converter.h"
+#include "model/group.h"
+#include "model/ocs.h"
+#include "model/point_entities.h"
+#include "model/polyline_entities.h"
 #include "model/table_records.h"
 
 namespace kestrane {
+
+namespace {
+// Bounds of a replacement group, whatever a file says: members in all, and
+// points of the flattened outlines.
+constexpr std::size_t kMaxGroupMembers = 200000;
+constexpr std::size_t kMaxOutlinePoints = 1000000;
+}  // namespace
 
 // ---- TsgCADPolyPolygon
 
@@ -26,6 +39,96 @@ void TsgCADPolyPolygon::AssignEntity(const TsgDXFEntity& source) {
     SolidFill = p->SolidFill;
     hatchName_ = p->hatchName_;
   }
+}
+
+std::vector<TF2DPointList> TsgCADPolyPolygon::Outlines(const TsgCurveSegments&) const {
+  return Boundaries;
+}
+
+bool TsgCADPolyPolygon::BuildChildGroup(TsgDXFConverter& conv) {
+  TsgDXFGroup& group = EnsureChildGroup();
+  group.ClearChildren();
+  const std::vector<TF2DPointList> outlines = Outlines(conv.CurveSegments());
+
+  // Members lie in the area's plane: SOLID and 2D polyline points are points of
+  // that plane (its OCS), LINE and POINT points are world points.
+  const auto* curve = dynamic_cast<const TsgCADCurvePolygon*>(this);
+  const double elevation = curve ? curve->Elevation : 0.0;
+  const TFPoint extrusion = GetExtrusion();
+  const TsgOcsAxes axes = OcsAxes(extrusion);
+  auto world = [&](TF2DPoint p) { return OcsToWcs(TFPoint{p.X, p.Y, elevation}, axes); };
+  auto plane = [&](TF2DPoint p) { return TFPoint{p.X, p.Y, elevation}; };
+
+  const auto* hatch = dynamic_cast<const TsgCADHatch*>(this);
+  const auto* mpolygon = dynamic_cast<const TsgCADMPolygon*>(this);
+  const auto* gradient = dynamic_cast<const TsgCADGradientPolygon*>(this);
+  const bool patterned = hatch && !mpolygon && !SolidFill &&
+                         !(gradient && gradient->GradientFlag != 0) &&
+                         !hatch->PatternData().Pattren.empty();
+  const TsgColorCAD fillColor = mpolygon ? mpolygon->FillColor : GetColorCAD();
+
+  auto add = [&](std::unique_ptr<TsgDXFEntity> member, const TsgColorCAD& color) {
+    member->SetLayer(Layer());
+    member->SetColorCAD(color);
+    member->SetLineType(LineType());
+    member->SetLineTypeScale(LineTypeScale());
+    member->SetLineWeight(LineWeight());
+    member->SetVisible(Visible());
+    member->SetExtrusion(extrusion);
+    member->SetConverter(&conv);
+    group.AddEntity(std::move(member));
+  };
+
+  if (patterned) {
+    TsgPatternStrokes strokes;
+    bool drawable = true;
+    for (const TsgHatchPatternLine& family : hatch->PatternData().Pattren)
+      if (!AddPatternStrokes(outlines, family, kMaxGroupMembers, strokes)) {
+        drawable = false;
+        break;
+      }
+    if (drawable) {
+      for (const TsgPatternStrokes::Dash& dash : strokes.Dashes) {
+        auto line = std::make_unique<TsgDXFLine>();
+        line->Point = world(dash.Start);
+        line->Point1 = world(dash.End);
+        add(std::move(line), fillColor);
+      }
+      for (const TF2DPoint& dot : strokes.Dots) {
+        auto point = std::make_unique<TsgDXFPoint>();
+        point->Point = world(dot);
+        add(std::move(point), fillColor);
+      }
+    }
+  } else {
+    std::vector<TsgFillTrapezoid> pieces;
+    if (FillTrapezoids(outlines, kMaxGroupMembers, pieces))
+      for (const TsgFillTrapezoid& t : pieces) {
+        // SOLID corners run 1-2-4-3 around the outline.
+        auto solid = std::make_unique<TsgDXFSolid>();
+        solid->Point = plane(t.BottomLeft);
+        solid->Point1 = plane(t.BottomRight);
+        solid->Point2 = plane(t.TopLeft);
+        solid->Point3 = plane(t.TopRight);
+        add(std::move(solid), fillColor);
+      }
+  }
+  if (group.Count() > 0) return true;
+
+  // Nothing of the fill could be drawn: the outlines stand for the area.
+  for (const TF2DPointList& outline : outlines) {
+    if (outline.size() < 2) continue;
+    auto poly = std::make_unique<TsgDXFPolyline>();
+    poly->SetClosed(true);
+    poly->Point = plane({0, 0});
+    for (const TF2DPoint& p : outline) {
+      auto vertex = std::make_unique<TsgDXFVertex>();
+      vertex->Point = plane(p);
+      poly->AddEntity(std::move(vertex));
+    }
+    add(std::move(poly), GetColorCAD());
+  }
+  return group.Count() > 0;
 }
 
 // ---- TsgCADGradientPolygon
@@ -83,6 +186,19 @@ void TsgCADCurvePolygon::GetBox(TFRect& box) const {
   TsgCADPolyPolygon::GetBox(box);
   boundaryData_->AddToBox(box);
   if (!box.IsEmpty()) box.TopLeft.Z = box.BottomRight.Z = Elevation;
+}
+
+std::vector<TF2DPointList> TsgCADCurvePolygon::Outlines(const TsgCurveSegments& segments) const {
+  std::vector<TF2DPointList> outlines = TsgCADPolyPolygon::Outlines(segments);
+  std::size_t used = 0;
+  for (const TF2DPointList& o : outlines) used += o.size();
+  for (int i = 0; i < boundaryData_->Count() && used < kMaxOutlinePoints; ++i) {
+    TF2DPointList outline =
+        FlattenBoundaryPath(boundaryData_->Items(i), segments, kMaxOutlinePoints - used);
+    used += outline.size();
+    if (!outline.empty()) outlines.push_back(std::move(outline));
+  }
+  return outlines;
 }
 
 // Boundary curves are owned by their paths; a copy rebuilds them.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/boundary_path.h"
+#include "model/curve_segments.h"
 #include "model/entity.h"
 
 namespace kestrane {
@@ -30,6 +31,15 @@ class TsgCADPolyPolygon : public TsgDXFObjectEntityLineType {
   void GetBox(TFRect& box) const override;
   void AfterLoad(TsgDXFConverter& conv) override;
   void AssignEntity(const TsgDXFEntity& source) override;
+
+  // The outlines of the area in its own plane, each implicitly closed.
+  virtual std::vector<TF2DPointList> Outlines(const TsgCurveSegments& segments) const;
+
+  // Files without fills get the area drawn by plain entities: SOLIDs that cover
+  // it, or the lines and dots of its pattern, or, when neither can be drawn, its
+  // outlines as closed polylines.
+  bool CanBuildChildGroup() const override { return true; }
+  bool BuildChildGroup(TsgDXFConverter& conv) override;
 
  private:
   std::string hatchName_;
@@ -89,6 +99,8 @@ class TsgCADCurvePolygon : public TsgCADGradientPolygon {
 
   void GetBox(TFRect& box) const override;
   void AssignEntity(const TsgDXFEntity& source) override;
+  // The plain outlines followed by the boundary paths, flattened.
+  std::vector<TF2DPointList> Outlines(const TsgCurveSegments& segments) const override;
 
  private:
   std::unique_ptr<TsgCADBoundaryData> boundaryData_;
