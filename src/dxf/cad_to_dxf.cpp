@@ -37,14 +37,6 @@ std::string AcadVerText(TsgCADFileVersion version) {
   }
 }
 
-// The release a warning names: "R12", "R2000".
-std::string ReleaseLabel(TsgCADFileVersion version) {
-  std::string_view name = VersionName(version);
-  if (name.starts_with("ac")) name.remove_prefix(2);
-  if (name.starts_with("R0")) return "R" + std::string(name.substr(2));
-  return std::string(name);
-}
-
 constexpr std::array<int, 24> kStandardWeights{0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                                53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 

@@ -105,5 +105,7 @@ inline constexpr int kVersionCount = 11;
 
 // The names shown and logged for each version.
 const char* VersionName(TsgCADFileVersion v);
+// The release as messages name it: "R9", "R12", "R2000".
+std::string ReleaseLabel(TsgCADFileVersion v);
 
 }  // namespace kestrane
