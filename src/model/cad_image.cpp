@@ -1,8 +1,9 @@
 // The drawing image: file frame of a load and the per-thread loading image.
 #include "model/cad_image.h"
 
+#include <algorithm>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "model/dictionary.h"
@@ -39,16 +40,29 @@ void TsgCADImage::LoadFromFile(const std::filesystem::path& fileName) {
   if (!in) throw EsgError("Cannot open file \"" + fileName.string() + "\"");
   if (std::filesystem::is_directory(fileName, ec))
     throw EsgError("Cannot open file \"" + fileName.string() + "\": it is a folder");
-  std::string data;
+  // Block reads into one buffer, left unfilled until read: a byte at a time
+  // through the stream costs more than parsing. One byte past the known size
+  // lets the first read meet the end; a file that grows meanwhile is read to
+  // its new end.
   const auto size = std::filesystem::file_size(fileName, ec);
-  if (!ec) data.reserve(static_cast<size_t>(size));
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  size_t capacity = ec ? size_t{1} << 16 : static_cast<size_t>(size) + 1;
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
+  size_t used = 0;
+  for (;;) {
+    in.read(data.get() + used, static_cast<std::streamsize>(capacity - used));
+    used += static_cast<size_t>(in.gcount());
+    if (!in) break;
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+    std::copy(data.get(), data.get() + used, larger.get());
+    data = std::move(larger);
+    capacity *= 2;
+  }
   if (in.bad()) throw EsgError("Cannot read file \"" + fileName.string() + "\"");
   fileName_ = absError ? fileName : full;
   folder_ = fileName_.parent_path();
   converter_->FileName = fileName_.filename().string();
   converter_->SearchFolders.insert(converter_->SearchFolders.begin(), folder_.string());
-  LoadFromStream(data);
+  LoadFromStream(std::string_view(data.get(), used));
 }
 
 void TsgCADImage::LoadFromStream(std::string_view) {}
