@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
 
 #include "dxf/dxf_writer_output.h"
 #include "model/block.h"
@@ -122,40 +123,61 @@ void TsgCADtoDXF::PrepareExport() {
 void TsgCADtoDXF::WriteCode(int code) { out_->Code(code); }
 
 void TsgCADtoDXF::AppendText(std::string_view text, bool caretForCaret) {
-  std::string& buf = out_->Buffer();
-  const std::size_t start = buf.size();
-  if (utf8_) {
-    AppendCodePageToUtf8(buf, text, codePage_);
-  } else {
-    buf.append(text);
+  std::string_view value = text;
+  if (utf8_ && !IsPlainAscii(text)) {
+    textScratch_.clear();
+    AppendCodePageToUtf8(textScratch_, text, codePage_);
+    value = textScratch_;
   }
   // A raw CR or LF would end the value: control characters take the caret form
   // ("^J"), and a caret that could be mistaken for one is written as "^ ".
-  bool needsCaret = false;
-  for (std::size_t i = start; i < buf.size(); ++i) {
-    const auto c = static_cast<unsigned char>(buf[i]);
-    if (c < 0x20 || (caretForCaret && c == '^')) {
-      needsCaret = true;
-      break;
-    }
+  std::size_t plain = 0;
+  while (plain < value.size()) {
+    const auto c = static_cast<unsigned char>(value[plain]);
+    if (c < 0x20 || (caretForCaret && c == '^')) break;
+    ++plain;
   }
-  if (!needsCaret) return;
-  std::string value = buf.substr(start);
-  buf.resize(start);
-  for (char ch : value) {
+  out_->Raw(value.substr(0, plain));
+  for (const char ch : value.substr(plain)) {
     const auto c = static_cast<unsigned char>(ch);
+    char* p = out_->Reserve(2);
     if (c < 0x20) {
-      buf.push_back('^');
-      buf.push_back(static_cast<char>(c + 0x40));
+      p[0] = '^';
+      p[1] = static_cast<char>(c + 0x40);
+      p += 2;
     } else if (caretForCaret && c == '^') {
-      buf += "^ ";
+      p[0] = '^';
+      p[1] = ' ';
+      p += 2;
     } else {
-      buf.push_back(ch);
+      *p++ = ch;
     }
+    out_->Advance(p);
   }
 }
 
 void TsgCADtoDXF::WriteString(int code, std::string_view text) {
+  // Short values that need no change go in with their code line at once:
+  // no control characters, and plain ASCII when the output is UTF-8.
+  if (text.size() <= 256) {
+    bool plain = true;
+    for (const char ch : text) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c < 0x20 || (utf8_ && (c >= 0x80 || c == '\\'))) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      char* p = TDxfOutput::PutCode(out_->Reserve(TDxfOutput::kMaxCodeLength + 258), code);
+      std::memcpy(p, text.data(), text.size());
+      p += text.size();
+      p[0] = '\r';
+      p[1] = '\n';
+      out_->Advance(p + 2);
+      return;
+    }
+  }
   out_->Code(code);
   AppendText(text, false);
   out_->EndLine();
@@ -168,23 +190,30 @@ void TsgCADtoDXF::WriteTextValue(int code, std::string_view text) {
 }
 
 void TsgCADtoDXF::WriteInt(int code, std::int64_t value) {
-  out_->Code(code);
-  char text[24];
-  const auto r = std::to_chars(text, text + sizeof text, value);
-  out_->Buffer().append(text, r.ptr);
-  out_->EndLine();
+  char* p = TDxfOutput::PutCode(out_->Reserve(TDxfOutput::kMaxCodeLength + 24), code);
+  p = std::to_chars(p, p + 20, value).ptr;
+  p[0] = '\r';
+  p[1] = '\n';
+  out_->Advance(p + 2);
 }
 
 void TsgCADtoDXF::WriteFloat(int code, double value) {
-  out_->Code(code);
-  if (!AppendDxfReal(out_->Buffer(), value)) ++badNumbers_;
-  out_->EndLine();
+  char* p = TDxfOutput::PutCode(out_->Reserve(TDxfOutput::kMaxCodeLength + kMaxDxfRealLength + 2),
+                                code);
+  bool finite = true;
+  p += FormatDxfReal(p, value, finite);
+  if (!finite) ++badNumbers_;
+  p[0] = '\r';
+  p[1] = '\n';
+  out_->Advance(p + 2);
 }
 
 void TsgCADtoDXF::WriteHandle(int code, THandle handle) {
-  out_->Code(code);
-  AppendDxfHandle(out_->Buffer(), handle);
-  out_->EndLine();
+  char* p = TDxfOutput::PutCode(out_->Reserve(TDxfOutput::kMaxCodeLength + 18), code);
+  p += FormatDxfHandle(p, handle);
+  p[0] = '\r';
+  p[1] = '\n';
+  out_->Advance(p + 2);
 }
 
 void TsgCADtoDXF::WritePoint2(int code, const TFPoint& p) {
@@ -204,10 +233,17 @@ void TsgCADtoDXF::WriteExtrusion(const TFPoint& direction) {
 
 void TsgCADtoDXF::WriteSubclass(std::string_view name) {
   if (Version() < acR13) return;
-  out_->Code(100);
-  out_->Raw("AcDb");
-  out_->Raw(name);
-  out_->EndLine();
+  if (name.size() > 200) {
+    WriteString(100, "AcDb" + std::string(name));
+    return;
+  }
+  char* p = TDxfOutput::PutCode(out_->Reserve(TDxfOutput::kMaxCodeLength + 206), 100);
+  std::memcpy(p, "AcDb", 4);
+  std::memcpy(p + 4, name.data(), name.size());
+  p += 4 + name.size();
+  p[0] = '\r';
+  p[1] = '\n';
+  out_->Advance(p + 2);
 }
 
 THandle TsgCADtoDXF::HandleOf(const TsgDXFEntity* object) {

@@ -120,6 +120,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void LeftOut(const TsgDXFEntity& entity);
 
   std::unique_ptr<TDxfOutput> out_;
+  // A text value turned into UTF-8, kept between values.
+  std::string textScratch_;
   std::unordered_map<THandle, const TsgDXFEntity*> usedHandles_;
   std::unordered_map<const TsgDXFEntity*, THandle> newHandles_;
   // Drops the new handles of an item and its children (temporary groups).
