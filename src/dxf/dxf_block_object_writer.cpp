@@ -32,9 +32,17 @@ void TsgCADtoDXF::WriteBlocks() {
     WriteEntityStart(nullptr, "ENDBLK", "0");
     WriteSubclass("BlockEnd");
   }
-  EnumBlocks([this](TsgDXFBlock& block, const std::string& name, int layout) {
-    // A paper layout that is not current keeps its entities in its block.
-    paperSpace_ = layout > 0;
+  EnumBlocks([this, &conv](TsgDXFBlock& block, const std::string& name, int layout) {
+    // A paper layout that is not current keeps its entities in its block; files
+    // before 2000 have a single paper space, so there it is an ordinary block.
+    const bool layouts = Version() >= acR2000;
+    if (layout > 0 && !layouts && block.Count() > 0) {
+      const TsgDXFLayout* l = conv.Layouts(layout);
+      AddWarning("layout \"" + std::string(l ? l->GetName() : std::string_view()) +
+                 "\" is written as block \"" + UpperName(name) + "\" in " +
+                 ReleaseLabel(Version()) + " DXF: it has no paper space of its own there");
+    }
+    paperSpace_ = layout > 0 && layouts;
     WriteBlock(&block, name);
     paperSpace_ = false;
   });

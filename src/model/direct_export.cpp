@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "model/block.h"
 #include "model/cad_image.h"
@@ -118,11 +119,31 @@ void TsgCADDirectExport::EnumBlocks(const TBlockCallback& callback) {
       callback(block, name, -1);
     }
   }
+  // Files before 2000 have one paper space. Any other layout becomes an ordinary
+  // named block (an anonymous one would be dropped as unused), named after the
+  // layout and kept apart from every other block name.
+  std::set<std::string, std::less<>> taken;
+  if (Version() < acR2000)
+    if (TsgDXFGroup* blocks = conv.Sections(msBlocks))
+      for (int i = 0; i < blocks->Count(); ++i)
+        taken.insert(UpperName(ExportBlockName(blocks->Items(i)->GetName())));
   const TsgDXFLayout* current = CurrentPaperLayout();
   for (int i = 1; i < conv.LayoutCount(); ++i) {
     TsgDXFLayout* layout = conv.Layouts(i);
     if (!layout || layout == current) continue;
-    if (TsgDXFBlock* block = layout->Block()) callback(*block, "*PAPER_SPACE" + std::to_string(i), i);
+    TsgDXFBlock* block = layout->Block();
+    if (!block) continue;
+    if (Version() >= acR2000) {
+      callback(*block, "*PAPER_SPACE" + std::to_string(i), i);
+      continue;
+    }
+    std::string base = CleanName("LAYOUT_" + std::string(layout->GetName()));
+    for (char& c : base)
+      if (c == '*' || c == '$') c = '_';
+    std::string name = base;
+    for (int n = 2; !taken.insert(UpperName(name)).second; ++n)
+      name = base + "_" + std::to_string(n);
+    callback(*block, name, i);
   }
 }
 

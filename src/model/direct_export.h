@@ -35,7 +35,8 @@ class TsgCADDirectExport : public TsgCADExport {
   THandle NewHandle();
 
   // Called for every block to write: the block, the name to write and the
-  // layout position (-1 for ordinary blocks).
+  // layout position (-1 for ordinary blocks). Before 2000 the paper layouts
+  // other than the current one are named blocks "LAYOUT_<name>".
   using TBlockCallback = std::function<void(TsgDXFBlock&, const std::string&, int)>;
   void EnumBlocks(const TBlockCallback& callback);
 

@@ -11,6 +11,10 @@
 #include "model/converter.h"
 #include "model/extended_data.h"
 #include "model/insert_entities.h"
+#include "model/ocs.h"
+#include "model/point_entities.h"
+#include "model/polyline_entities.h"
+#include "model/replacement_members.h"
 
 namespace kestrane {
 
@@ -166,6 +170,49 @@ void TsgDXFLeader::PrepareArrow(TsgDXFConverter& conv) {
   arrow_->PScale = {size, size, 1};
   if (next)
     arrow_->SetAngle(std::atan2(tip.Y - next->Y, tip.X - next->X) * 180.0 / std::numbers::pi);
+}
+
+bool TsgDXFLeader::BuildChildGroup(TsgDXFConverter& conv) {
+  TsgDXFGroup& group = EnsureChildGroup();
+  group.ClearChildren();
+  const std::vector<TFPoint> path = ComputedPoints(conv.CurveSegments());
+  if (auto poly = MakePathPolyline(path, false, *this, conv)) group.AddEntity(std::move(poly));
+  if (ControlPoints.size() >= 2 && !arrow_) PrepareArrow(conv);
+  if (arrow_ && arrow_->Visible() && group.Count() > 0) {
+    if (arrow_->Block()) {
+      auto insert = std::make_unique<TsgDXFInsert>();
+      insert->AssignEntity(*arrow_);
+      CopyCommonProperties(*insert, *this, conv);
+      group.AddEntity(std::move(insert));
+    } else {
+      // The default arrow: a filled triangle a third as wide as it is long,
+      // in the leader's own plane.
+      const TsgOcsAxes axes = OcsAxes(GetExtrusion());
+      auto toOcs = [&axes](const TFPoint& p) {
+        auto dot = [&p](const TFPoint& a) { return p.X * a.X + p.Y * a.Y + p.Z * a.Z; };
+        return TFPoint{dot(axes.AxisX), dot(axes.AxisY), dot(axes.AxisZ)};
+      };
+      const double size = arrow_->PScale.X;
+      const TFPoint tip = toOcs(ControlPoints.front());
+      TFPoint back{-size, 0, 0};
+      for (size_t i = 1; i < ControlPoints.size(); ++i)
+        if (Distance(ControlPoints[i], ControlPoints.front()) >= kSameVertex) {
+          const TFPoint d = toOcs(ControlPoints[i]) - tip;
+          back = Normalized({d.X, d.Y, 0}, {-1, 0, 0}) * size;
+          break;
+        }
+      const TFPoint side{-back.Y / 6, back.X / 6, 0};
+      auto solid = std::make_unique<TsgDXFSolid>();
+      CopyCommonProperties(*solid, *this, conv);
+      solid->SetExtrusion(GetExtrusion());
+      solid->Point = tip;
+      solid->Point1 = tip + back + side;
+      solid->Point2 = tip + back - side;
+      solid->Point3 = solid->Point2;
+      group.AddEntity(std::move(solid));
+    }
+  }
+  return group.Count() > 0;
 }
 
 void TsgDXFLeader::ClearReferences() {

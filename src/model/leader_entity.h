@@ -50,6 +50,10 @@ class TsgDXFLeader : public TsgDXFSpline {
   bool WriteExtData(TsgCADExtendedData& data) const;
 
   std::vector<TFPoint> ComputedPoints(const TsgCurveSegments& segments) const override;
+  // Files without leaders get the path as a polyline and the arrowhead as an
+  // insert of its arrow block or, for the default closed filled arrow, a solid.
+  bool CanBuildChildGroup() const override { return true; }
+  bool BuildChildGroup(TsgDXFConverter& conv) override;
   using TsgDXFSpline::ComputedPoints;
 
   void ResolveLinks(TsgDXFConverter& conv) override;

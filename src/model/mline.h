@@ -46,6 +46,10 @@ class TsgCADMLine : public TsgDXFInsert {
 
   bool Closed() const { return (MLineFlags & 2) != 0; }
   void GetBox(TFRect& box) const override;
+  // Files without multilines get each element as a polyline (or, where the
+  // element is broken, a line per piece) and the style's square caps as lines.
+  bool CanBuildChildGroup() const override { return true; }
+  bool BuildChildGroup(TsgDXFConverter& conv) override;
   // Finds the style by handle or name when none is linked.
   void AfterLoad(TsgDXFConverter& conv) override;
   void AssignEntity(const TsgDXFEntity& source) override;

@@ -26,6 +26,9 @@ class TsgDXFOle2Frame : public TsgDXFPenLine {
     box.Add(Point);
     box.Add(Point1);
   }
+  // Files without OLE frames get the frame's rectangle as a closed polyline.
+  bool CanBuildChildGroup() const override { return true; }
+  bool BuildChildGroup(TsgDXFConverter& conv) override;
   void AssignEntity(const TsgDXFEntity& source) override {
     TsgDXFPenLine::AssignEntity(source);
     if (auto* f = dynamic_cast<const TsgDXFOle2Frame*>(&source); f && f != this) {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "model/converter.h"
+#include "model/polyline_entities.h"
+#include "model/replacement_members.h"
 #include "model/table_records.h"
 
 namespace kestrane {
@@ -21,6 +23,37 @@ void TsgCADWipeout::GetBox(TFRect& box) const {
   box.Add(Point + u);
   box.Add(Point + v);
   box.Add(Point + u + v);
+}
+
+std::vector<TFPoint> TsgCADWipeout::FramePoints() const {
+  // Clip vertices are pixel coordinates from the top-left corner of the picture,
+  // each pixel's centre at whole numbers.
+  auto place = [this](const TF2DPoint& p) {
+    return Point + UVector * (p.X + 0.5) + VVector * (Size.Y - p.Y - 0.5);
+  };
+  std::vector<TFPoint> points;
+  const bool clipped = ClippingOn && ClipBoundaryType != 0 && ClipPoints.size() >= 2;
+  if (clipped && (ClipBoundaryType == kClipRectangle || ClipPoints.size() == 2)) {
+    const TF2DPoint& a = ClipPoints[0];
+    const TF2DPoint& b = ClipPoints[1];
+    for (const TF2DPoint& p : {a, TF2DPoint{b.X, a.Y}, b, TF2DPoint{a.X, b.Y}})
+      points.push_back(place(p));
+  } else if (clipped) {
+    for (const TF2DPoint& p : ClipPoints) points.push_back(place(p));
+    if (points.size() > 2 && points.front() == points.back()) points.pop_back();
+  } else {
+    const TFPoint u = UVector * Size.X, v = VVector * Size.Y;
+    points = {Point, Point + u, Point + u + v, Point + v};
+  }
+  return points;
+}
+
+bool TsgCADWipeout::BuildChildGroup(TsgDXFConverter& conv) {
+  TsgDXFGroup& group = EnsureChildGroup();
+  group.ClearChildren();
+  const std::vector<TFPoint> frame = FramePoints();
+  if (auto poly = MakePathPolyline(frame, true, *this, conv)) group.AddEntity(std::move(poly));
+  return group.Count() > 0;
 }
 
 void TsgCADWipeout::AfterLoad(TsgDXFConverter& conv) { TsgCADBasePolyline::AfterLoad(conv); }

@@ -45,7 +45,14 @@ class TsgCADWipeout : public TsgCADBasePolyline {
   double Width() const;
   double Height() const;
 
+  // The outline in world coordinates: the clip boundary while clipping is on,
+  // else the picture's rectangle; the first point is not repeated.
+  std::vector<TFPoint> FramePoints() const;
   void GetBox(TFRect& box) const override;
+  // Files without images and wipe-outs get the frame as a closed polyline, so
+  // that the place and size of the picture are kept.
+  bool CanBuildChildGroup() const override { return true; }
+  bool BuildChildGroup(TsgDXFConverter& conv) override;
   void AfterLoad(TsgDXFConverter& conv) override;
   void AssignEntity(const TsgDXFEntity& source) override;
 };
@@ -68,10 +75,6 @@ class TsgDXFImageEnt : public TsgCADWipeout {
   std::vector<std::uint8_t> Picture;
   bool Transparent = false;
   TsgColorCAD TransparentColor;
-
-  // Only an image that holds its own picture without definition could stand
-  // in for itself by a group; images from files never do.
-  bool CanBuildChildGroup() const override { return false; }
 
   void AfterLoad(TsgDXFConverter& conv) override;
   void ClearReferences() override;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -17,10 +18,14 @@
 #include "model/dictionary.h"
 #include "model/circular_entities.h"
 #include "model/construction_lines.h"
+#include "model/leader_entity.h"
+#include "model/mline.h"
+#include "model/mline_style.h"
 #include "model/mtext_entities.h"
 #include "model/ole_frame.h"
 #include "model/point_entities.h"
 #include "model/polyline_entities.h"
+#include "model/raster_entities.h"
 #include "model/spline_entities.h"
 #include "model/table_records.h"
 #include "model/text_entities.h"
@@ -107,6 +112,39 @@ std::vector<std::string> RecordValues(const std::string& dxf, std::string_view t
     }
   }
   return values;
+}
+
+// How many entities of each type ENTITIES holds (vertices and sequence ends included).
+std::map<std::string, int> EntityTypes(const std::string& dxf) {
+  std::map<std::string, int> types;
+  bool entities = false;
+  for (const auto& [c, v] : Pairs(dxf)) {
+    if (c == 2 && v == "ENTITIES") entities = true;
+    if (entities && c == 0 && v == "ENDSEC") break;
+    if (entities && c == 0) ++types[v];
+  }
+  return types;
+}
+
+// The vertices of the n-th POLYLINE of ENTITIES as (x, y) pairs.
+std::vector<std::pair<double, double>> PolylineVertices(const std::string& dxf, int n) {
+  std::vector<std::pair<double, double>> points;
+  bool entities = false, inside = false, vertex = false;
+  int polylines = -1;
+  for (const auto& [c, v] : Pairs(dxf)) {
+    if (c == 2 && v == "ENTITIES") entities = true;
+    if (!entities) continue;
+    if (c == 0) {
+      if (v == "POLYLINE") inside = ++polylines == n;
+      else if (v != "VERTEX") inside = false;
+      vertex = v == "VERTEX";
+    } else if (inside && vertex && c == 10) {
+      points.emplace_back(std::stod(v), 0);
+    } else if (inside && vertex && c == 20) {
+      points.back().second = std::stod(v);
+    }
+  }
+  return points;
 }
 
 TEST(DxfWriterPrimitives, NumberForm) {
@@ -233,6 +271,81 @@ TEST(DxfWriterFile, OlderVersionsGetReplacementsOrWarnings) {
   EXPECT_NE(r13.find("RAY"), std::string::npos);
   EXPECT_NE(r13.find("ELLIPSE"), std::string::npos);
   EXPECT_TRUE(d.warnings.empty());
+}
+
+TEST(DxfWriterFile, OlderVersionsDrawNewerKindsThroughTheirGroups) {
+  BuiltDrawing d;
+  TsgDXFLeader& leader = d.Add<TsgDXFLeader>();
+  leader.ControlPoints = {{0, 0, 0}, {10, 0, 0}, {10, 5, 0}};
+  TsgDXFConverter::Complete(leader, d.conv);
+
+  auto style = std::make_unique<TsgMLineStyle>();
+  style->SetName("TWO");
+  style->SetFlags(16 | 256);  // square caps at both ends
+  style->Elements.resize(2);
+  style->Elements[0].Offset = 0.5;
+  style->Elements[1].Offset = -0.5;
+  TsgMLineStyle& two = *style;
+  d.conv.Sections(msMLineStyles)->AddEntity(std::move(style));
+  TsgCADMLine& mline = d.Add<TsgCADMLine>();
+  mline.Style = &two;
+  for (double x : {0.0, 20.0, 20.0}) {
+    TsgMVertex v;
+    v.Point = {x, x > 0 && mline.Vertices.size() == 2 ? 10.0 : 0.0, 0};
+    v.Direction = {1, 0, 0};
+    v.MiterDirection = {0, 1, 0};
+    v.Elements = {{{0.5, 0}, {}}, {{-0.5, 0}, {}}};
+    mline.Vertices.push_back(v);
+  }
+
+  TsgDXFImageEnt& image = d.Add<TsgDXFImageEnt>();
+  image.Point = {10, 20, 0};
+  image.Size = {100, 50, 1};
+  TsgCADWipeout& wipeout = d.Add<TsgCADWipeout>();
+  wipeout.Size = {1, 1, 1};
+  wipeout.UVector = {4, 0, 0};
+  wipeout.VVector = {0, 2, 0};
+  wipeout.ClippingOn = true;
+  wipeout.ClipBoundaryType = TsgCADWipeout::kClipPolygon;
+  wipeout.ClipPoints = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, -0.5}};
+  TsgDXFOle2Frame& ole = d.Add<TsgDXFOle2Frame>();
+  ole.Point = {0, 10, 0};
+  ole.Point1 = {8, 4, 0};
+
+  const std::string r12 = d.Save(acR12);
+  EXPECT_TRUE(d.warnings.empty()) << d.warnings.front();
+  const std::map<std::string, int> types = EntityTypes(r12);
+  // Leader path, two multiline elements, image, wipe-out and OLE frames.
+  EXPECT_EQ(types.at("POLYLINE"), 6);
+  EXPECT_EQ(types.at("INSERT"), 1);  // the leader's arrowhead
+  EXPECT_EQ(types.at("LINE"), 2);   // the multiline's caps
+  for (const char* gone : {"LEADER", "MLINE", "IMAGE", "WIPEOUT", "OLE2FRAME"})
+    EXPECT_FALSE(types.contains(gone)) << gone;
+  using Points = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(PolylineVertices(r12, 0), (Points{{0, 0}, {10, 0}, {10, 5}}));
+  EXPECT_EQ(PolylineVertices(r12, 1), (Points{{0, 0.5}, {20, 0.5}, {20, 10.5}}));
+  EXPECT_EQ(PolylineVertices(r12, 3), (Points{{10, 20}, {110, 20}, {110, 70}, {10, 70}}));
+  // Clip points count pixels from the top-left corner; a repeated first point is dropped.
+  EXPECT_EQ(PolylineVertices(r12, 4), (Points{{0, 2}, {4, 2}, {4, 0}}));
+  EXPECT_EQ(PolylineVertices(r12, 5), (Points{{0, 10}, {8, 10}, {8, 4}, {0, 4}}));
+  // The arrow block's tip sits on the first vertex, its tail along the path.
+  const std::vector<std::string> arrow = RecordValues(r12, "INSERT", 2);
+  ASSERT_EQ(arrow.size(), 1u);
+  const auto blockNames = Values(r12, 2);
+  EXPECT_GE(std::count(blockNames.begin(), blockNames.end(), arrow[0]), 2);  // BLOCK and INSERT
+  EXPECT_EQ(RecordValues(r12, "INSERT", 10), (std::vector<std::string>{"0"}));
+  EXPECT_EQ(RecordValues(r12, "INSERT", 50), (std::vector<std::string>{"180"}));
+  EXPECT_EQ(leader.ChildGroup(), nullptr);  // the groups made for the save are gone again
+
+  TsgCADdxfImage back;
+  back.LoadFromStream(r12);
+  EXPECT_EQ(back.Converter().ModelSpaceBlock()->Count(), 9);
+
+  // R13 has leaders, multilines and OLE frames; images and wipe-outs came with R14.
+  const std::map<std::string, int> r13 = EntityTypes(d.Save(acR13));
+  for (const char* kept : {"LEADER", "MLINE", "OLE2FRAME"}) EXPECT_EQ(r13.at(kept), 1) << kept;
+  EXPECT_EQ(r13.at("POLYLINE"), 2);
+  EXPECT_FALSE(r13.contains("IMAGE"));
 }
 
 TEST(DxfWriterFile, HandlesAreUniqueAndBelowTheSeed) {
@@ -424,6 +537,32 @@ TEST(DxfWriterBlocks, LayoutsRedlineAndTheOverallViewport) {
   // The current paper space has no viewport of its own: one is made, in paper space.
   EXPECT_EQ(RecordValues(dxf, "VIEWPORT", 67), (std::vector<std::string>{"1"}));
   EXPECT_EQ(RecordValues(dxf, "VIEWPORT", 69), (std::vector<std::string>{"1"}));
+
+  // Before 2000 there is one paper space: another layout is kept as a named block
+  // (never anonymous, which would be dropped) with its entities, and reported.
+  d.AddLine({0, 0, 0}, {1, 1, 0});
+  d.conv.ModelSpaceBlock()->DeleteEntity(d.conv.ModelSpaceBlock()->Count() - 1);
+  auto line = std::make_unique<TsgDXFLine>();
+  line->Point1 = {5, 5, 0};
+  TsgDXFLine& onLayout2 = *line;
+  d.conv.LayoutBlock(*d.conv.Layouts(2))->AddEntity(std::move(line));
+  TsgDXFConverter::Complete(onLayout2, d.conv);
+  auto layout3 = std::make_unique<TsgDXFBlock>();  // a block that takes the first name
+  layout3->SetName("LAYOUT_Layout2");
+  TsgDXFBlock& clash = *layout3;
+  d.conv.Sections(msBlocks)->AddEntity(std::move(layout3));
+  TsgDXFConverter::Complete(clash, d.conv);
+  for (TsgCADFileVersion version : {acR12, acR13}) {
+    const std::string old = d.Save(version);
+    const auto oldNames = Values(old, 2);
+    EXPECT_NE(std::find(oldNames.begin(), oldNames.end(), "LAYOUT_LAYOUT2_2"), oldNames.end());
+    EXPECT_EQ(old.find("*PAPER_SPACE2"), std::string::npos);
+    EXPECT_EQ(Values(old, 67).size(), 1u);  // only the current paper space's viewport
+    ASSERT_EQ(d.warnings.size(), 1u);
+    EXPECT_EQ(d.warnings[0], "layout \"Layout2\" is written as block \"LAYOUT_LAYOUT2_2\" in " +
+                                 std::string(version == acR12 ? "R12" : "R13") +
+                                 " DXF: it has no paper space of its own there");
+  }
 }
 
 }  // namespace
