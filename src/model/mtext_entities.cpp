@@ -192,7 +192,9 @@ void TsgDXFMText::AfterLoad(TsgDXFConverter& conv) {
   // The insert's completion is not run: the private block is not in BLOCKS.
   TsgDXFCustomVertex::AfterLoad(conv);
   style_.Resolve(conv, true);
-  Layout();
+  // During a load the text is laid out by the completion at its end, once,
+  // with the drawing's styles and layers all read.
+  if (!conv.Loading()) Layout();
 }
 
 void TsgDXFMText::ClearReferences() {
