@@ -180,7 +180,10 @@ void TsgDXFInsert::AfterLoad(TsgDXFConverter& conv) {
   TsgWithChildren::AfterLoad(conv);
   if (!Layer()) SetLayer(conv.ObtainLayer("0"));
   ResolveBlockName(conv);
-  if (block_ && listed_ && block_->Owner() && block_->Owner() == conv.Sections(msBlocks))
+  // During a load every block is completed once at its end; completing the
+  // block for each insert read would walk it once per insert.
+  if (block_ && listed_ && !conv.Loading() && block_->Owner() &&
+      block_->Owner() == conv.Sections(msBlocks))
     conv.CompleteBlock(*block_);
 }
 
