@@ -49,12 +49,29 @@ constexpr bool InRanges(int code, const TdxfCodeRange (&ranges)[N]) {
 inline constexpr int kDxfMinKindCode = -5;
 inline constexpr int kDxfMaxKindCode = 1071;
 
-constexpr TdxfValueKind DxfValueKindOf(int code) {
+constexpr TdxfValueKind DxfValueKindFromRanges(int code) {
   using namespace dxf_codes;
   if (InRanges(code, kInteger)) return TdxfValueKind::vkInteger;
   if (InRanges(code, kFloat)) return TdxfValueKind::vkFloat;
   if (InRanges(code, kHandle)) return TdxfValueKind::vkHandle;
   return TdxfValueKind::vkText;
+}
+
+namespace dxf_codes {
+// The ranges above as one lookup per pair: every value of the stream asks.
+struct TdxfValueKindTable {
+  TdxfValueKind Kinds[kDxfMaxKindCode - kDxfMinKindCode + 1];
+  constexpr TdxfValueKindTable() : Kinds{} {
+    for (int c = kDxfMinKindCode; c <= kDxfMaxKindCode; ++c)
+      Kinds[c - kDxfMinKindCode] = DxfValueKindFromRanges(c);
+  }
+};
+inline constexpr TdxfValueKindTable kValueKinds{};
+}  // namespace dxf_codes
+
+constexpr TdxfValueKind DxfValueKindOf(int code) {
+  if (code < kDxfMinKindCode || code > kDxfMaxKindCode) return TdxfValueKind::vkText;
+  return dxf_codes::kValueKinds.Kinds[code - kDxfMinKindCode];
 }
 
 constexpr TdxfBinLayout DxfBinLayoutOf(int code) {

@@ -40,6 +40,60 @@ bool ParseFloatToken(std::string_view t, double& value) {
   return true;
 }
 
+// Fast forms of the number rules for the spellings files almost always use;
+// a false answer means "not this simple form", and the general rules decide.
+
+// An optional sign and up to ten digits.
+bool SimpleInteger(std::string_view t, std::int32_t& value) {
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) i = 1;
+  const size_t digits = t.size() - i;
+  if (digits == 0 || digits > 10) return false;
+  std::int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX)) return false;
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  return true;
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// An optional sign, digits and at most one decimal separator, no exponent.
+// With at most 2^53 as the digits' integer and at most 22 decimals, the
+// quotient of two exact doubles is the correctly rounded value (Clinger's
+// fast path), the same double the general conversion gives.
+bool SimpleFloat(std::string_view t, double& value) {
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) i = 1;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = -1;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (IsDigit(c)) {
+      if (++digits > 19) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if ((c == '.' || c == ',') && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || m > (std::uint64_t{1} << 53) || decimals > 22) return false;
+  const double v = static_cast<double>(m) / kExactPowersOf10[decimals < 0 ? 0 : decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 std::string_view TrimDxfValue(std::string_view text) {
@@ -50,6 +104,7 @@ std::string_view TrimDxfValue(std::string_view text) {
 
 bool ParseDxfInteger(std::string_view text, std::int32_t& value) {
   std::string_view t = TrimDxfValue(text);
+  if (SimpleInteger(t, value)) return true;
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   if (t.empty() || t[0] == '+') return false;
   // 64-bit first: unsigned 32-bit values (colours, flags) keep their bits.
@@ -62,7 +117,8 @@ bool ParseDxfInteger(std::string_view text, std::int32_t& value) {
 }
 
 bool ParseDxfFloat(std::string_view text, double& value) {
-  return ParseFloatToken(TrimDxfValue(text), value);
+  const std::string_view t = TrimDxfValue(text);
+  return SimpleFloat(t, value) || ParseFloatToken(t, value);
 }
 
 bool ParseDxfHandle(std::string_view text, THandle& value) {
@@ -142,16 +198,27 @@ void TdxfReader::Next() {
     SetEnd();
     return;
   }
-  // Group code line.
+  // Group code line. The usual form, right-aligned digits and the line end,
+  // is read in one pass; any other spelling goes through the general rules.
   const char* p = cur_;
-  const char* le = LineEnd(p);
-  const int codeLine = lines_ + 1;
+  const char* le = p;
+  while (le < end_ && *le == ' ') ++le;
+  const bool negative = le < end_ && *le == '-';
+  if (negative) ++le;
+  const char* const digits = le;
   std::int32_t code = 0;
-  const std::string_view codeText(p, static_cast<size_t>(le - p));
-  if (!ParseDxfInteger(codeText, code) || code < -32768 || code > 32767) {
-    valueLine_ = codeLine;
-    Malformed("group code '" + std::string(TrimDxfValue(codeText)) + "' is not a number, read as 0");
-    code = 0;
+  while (le < end_ && IsDigit(*le) && le - digits < 6) code = code * 10 + (*le++ - '0');
+  if (le > digits && (le == end_ || IsLineEnd(*le)) && code <= 32767 + (negative ? 1 : 0)) {
+    if (negative) code = -code;
+  } else {
+    le = LineEnd(p);
+    const int codeLine = lines_ + 1;
+    const std::string_view codeText(p, static_cast<size_t>(le - p));
+    if (!ParseDxfInteger(codeText, code) || code < -32768 || code > 32767) {
+      valueLine_ = codeLine;
+      Malformed("group code '" + std::string(TrimDxfValue(codeText)) + "' is not a number, read as 0");
+      code = 0;
+    }
   }
   Code = code;
   p = le;

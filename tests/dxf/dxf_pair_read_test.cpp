@@ -1,7 +1,12 @@
 // The DXF group-code stream: line ends, number rules, handles, binary pairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dxf/dxf_binary_reader.h"
 #include "dxf/dxf_pair_reader.h"
@@ -48,6 +53,47 @@ TEST(DxfPairRead, NumberRules) {
     EXPECT_EQ(r.Code, 20) << "stays in step after " << c.value;
     EXPECT_DOUBLE_EQ(r.GetFloat(), 7);
     EXPECT_EQ(r.Warnings.size(), c.warns ? 1u : 0u) << c.value;
+  }
+}
+
+// Plain decimals take a short path; it must give the very double the general
+// conversion gives, and leave every other spelling to the general rules.
+TEST(DxfPairRead, PlainDecimalsReadExactly) {
+  auto general = [](std::string s) {
+    std::replace(s.begin(), s.end(), ',', '.');
+    double v = 0;
+    std::from_chars(s.data(), s.data() + s.size(), v);
+    return v;
+  };
+  std::vector<std::string> texts = {
+      "0.1", "-0", "5.", ".5", "1,5", "1234.567890", "-0.000001", "9007199254740992",
+      "9007199254740993", "0.1234567890123456789012", "0.12345678901234567890123",
+      "123456789012345678", "1.7976931348623157", "00000000000000000001.5", "2.2250738585072014"};
+  char buf[64];
+  for (int i = 0; i < 3000; ++i) {
+    const double x = (i - 1500) * 0.3701 + i * 1e-7;
+    texts.emplace_back(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.6f", x)));
+    texts.emplace_back(buf, static_cast<size_t>(std::snprintf(buf, sizeof buf, "%.16g", x / 7)));
+  }
+  for (const std::string& t : texts) {
+    double v = 1;
+    ASSERT_TRUE(ParseDxfFloat(t, v)) << t;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(general(t))) << t;
+  }
+  struct Code {
+    const char* text;
+    int want;
+    bool warns;
+  };
+  const Code codes[] = {{"  10", 10, false},   {"-5", -5, false},      {"0010", 10, false},
+                        {"32767", 32767, false}, {"-32768", -32768, false}, {"32768", 0, true},
+                        {"-32769", 0, true},   {"1000000", 0, true},   {" 10 ", 10, false},
+                        {"+3", 3, false},      {"1x", 0, true},        {"-", 0, true}};
+  for (const Code& c : codes) {
+    TdxfReader r(std::string(c.text) + "\n0\n");
+    r.Next();
+    EXPECT_EQ(r.Code, c.want) << c.text;
+    EXPECT_EQ(r.Warnings.size(), c.warns ? 1u : 0u) << c.text;
   }
 }
 
