@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/dimension_properties.h"
+#include "model/dimension_style_holder.h"
 #include "model/insert_entities.h"
 
 namespace kestrane {
@@ -14,8 +15,9 @@ namespace kestrane {
 class TsgCADExtendedData;
 
 // A dimension: an insert of the block that shows it (scale (1, 1, 1)).
-class TsgDXFDimension : public TsgDXFInsert {
+class TsgDXFDimension : public TsgDXFInsert, public TsgDimStyleHolder {
  public:
+  TsgDXFDimension() : TsgDimStyleHolder(static_cast<const TsgDXFEntity&>(*this)) {}
   // Flags bits above the type (bits 0 to 2).
   static constexpr std::int32_t kTypeMask = 7;
   static constexpr std::int32_t kOwnBlock = 32;
@@ -41,16 +43,6 @@ class TsgDXFDimension : public TsgDXFInsert {
   std::int32_t Flags() const override { return dimFlags_; }
   void SetFlags(std::int32_t f) override { dimFlags_ = f; }
 
-  TsgDXFDimensionStyle* DimStyle() const { return dimStyle_; }
-  // Re-bases existing overrides on the new style, which drops them all.
-  void SetDimStyle(TsgDXFDimensionStyle* style);
-  std::string_view DimStyleName() const;
-  void SetDimStyleName(std::string_view name);
-
-  // The overrides, created on first use and based on the style.
-  TsgDXFDimensionProperties& Properties();
-  TsgDXFDimensionProperties* PropertiesIfAny() const { return props_.get(); }
-
   // ACAD DSTYLE data of the overrides; true when any variable is overridden.
   bool WriteExtData(TsgCADExtendedData& data) const;
 
@@ -74,9 +66,6 @@ class TsgDXFDimension : public TsgDXFInsert {
   double BlockAngle() const override { return 0; }
 
  private:
-  TsgDXFDimensionStyle* dimStyle_ = nullptr;
-  std::string pendingDimStyle_;
-  std::unique_ptr<TsgDXFDimensionProperties> props_;
   std::int32_t dimFlags_ = 0;
 };
 

@@ -34,37 +34,14 @@ bool SameY(double a, double b) {
 
 }  // namespace
 
-TsgDXFLeader::TsgDXFLeader() = default;
+TsgDXFLeader::TsgDXFLeader() : TsgDimStyleHolder(static_cast<const TsgDXFEntity&>(*this)) {}
 TsgDXFLeader::~TsgDXFLeader() = default;
 
-void TsgDXFLeader::SetDimStyle(TsgDXFDimensionStyle* style) {
-  dimStyle_ = style;
-  pendingDimStyle_.clear();
-  if (props_) props_->SetBaseStyle(style);
-}
-
-std::string_view TsgDXFLeader::DimStyleName() const {
-  return dimStyle_ ? dimStyle_->GetName() : std::string_view(pendingDimStyle_);
-}
-
-void TsgDXFLeader::SetDimStyleName(std::string_view name) {
-  dimStyle_ = nullptr;
-  pendingDimStyle_ = name;
-}
-
-TsgDXFDimensionProperties& TsgDXFLeader::Properties() {
-  if (!props_) {
-    props_ = std::make_unique<TsgDXFDimensionProperties>();
-    props_->SetConverter(Converter());
-    props_->SetBaseStyle(dimStyle_);
-  }
-  return *props_;
-}
-
 double TsgDXFLeader::ArrowSize() const {
-  const TsgDimStyle own = dimStyle_ ? dimStyle_->DimProps : TsgDimStyle{};
-  double size = props_ ? props_->DimAsz() : own.DimAsz;
-  double scale = props_ ? props_->DimScale() : own.DimScale;
+  const TsgDimStyle own = DimStyle() ? DimStyle()->DimProps : TsgDimStyle{};
+  const TsgDXFDimensionProperties* props = PropertiesIfAny();
+  double size = props ? props->DimAsz() : own.DimAsz;
+  double scale = props ? props->DimScale() : own.DimScale;
   if (size == 0) size = own.DimAsz;
   if (scale == 0) scale = own.DimScale;
   return size * scale;
@@ -90,14 +67,15 @@ void TsgDXFLeader::AddHookLine(bool underlineOnly, int hookDirection, double tex
 }
 
 bool TsgDXFLeader::WriteExtData(TsgCADExtendedData& data) const {
-  const TsgDimStyle own = dimStyle_ ? dimStyle_->DimProps : TsgDimStyle{};
+  const TsgDimStyle own = DimStyle() ? DimStyle()->DimProps : TsgDimStyle{};
+  const TsgDXFDimensionProperties* props = PropertiesIfAny();
   data.AddString(1001, "ACAD");
   data.AddString(1000, "DSTYLE");
   data.AddString(1002, "{");
   data.AddInt16(1070, 40);
-  data.AddDouble(1040, 1040, props_ ? props_->DimScale() : own.DimScale);
+  data.AddDouble(1040, 1040, props ? props->DimScale() : own.DimScale);
   data.AddInt16(1070, 41);
-  data.AddDouble(1040, 1040, props_ ? props_->DimAsz() : own.DimAsz);
+  data.AddDouble(1040, 1040, props ? props->DimAsz() : own.DimAsz);
   if (arrow_ && arrow_->Block()) {
     // Arrow blocks are named by their block record, as in the DIMSTYLE table.
     data.AddInt16(1070, 341);
@@ -114,21 +92,12 @@ std::vector<TFPoint> TsgDXFLeader::ComputedPoints(const TsgCurveSegments& segmen
 
 void TsgDXFLeader::ResolveLinks(TsgDXFConverter& conv) {
   TsgDXFSpline::ResolveLinks(conv);
-  if (props_) props_->ResolveLinks(conv);
-  if (!dimStyle_ && !pendingDimStyle_.empty())
-    if (TsgDXFGroup* styles = conv.Sections(msDimStyles))
-      if (auto* s = dynamic_cast<TsgDXFDimensionStyle*>(styles->FindEntityByName(pendingDimStyle_))) {
-        dimStyle_ = s;
-        pendingDimStyle_.clear();
-      }
+  ResolveDimStyle(conv);
 }
 
 void TsgDXFLeader::AfterLoad(TsgDXFConverter& conv) {
   ResolveLinks(conv);
-  if (!dimStyle_) {
-    dimStyle_ = conv.ObtainDimStyle("STANDARD");
-    pendingDimStyle_.clear();
-  }
+  CompleteDimStyle(conv);
   const size_t n = ControlPoints.size();
   if (n >= 2 && LeaderPathType != 0) {
     // Knots of the path: two zeros, the running length after each segment, then
@@ -216,9 +185,7 @@ bool TsgDXFLeader::BuildChildGroup(TsgDXFConverter& conv) {
 }
 
 void TsgDXFLeader::ClearReferences() {
-  dimStyle_ = nullptr;
-  pendingDimStyle_.clear();
-  props_.reset();
+  ClearDimStyle();
   arrow_.reset();
   TsgDXFSpline::ClearReferences();
 }
@@ -229,12 +196,7 @@ void TsgDXFLeader::AssignEntity(const TsgDXFEntity& source) {
   if (!l) return;
   Arrowhead = l->Arrowhead;
   LeaderPathType = l->LeaderPathType;
-  dimStyle_ = l->dimStyle_;
-  pendingDimStyle_ = l->pendingDimStyle_;
-  if (l->props_)
-    Properties().AssignEntity(*l->props_);
-  else
-    props_.reset();
+  AssignDimStyle(*l);
   arrow_.reset();  // made again at completion
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/dimension_properties.h"
+#include "model/dimension_style_holder.h"
 #include "model/spline_entities.h"
 
 namespace kestrane {
@@ -17,7 +18,7 @@ class TsgDXFInsert;
 
 // A leader. Its vertices are the spline's ControlPoints; the first one is the
 // arrow's tip.
-class TsgDXFLeader : public TsgDXFSpline {
+class TsgDXFLeader : public TsgDXFSpline, public TsgDimStyleHolder {
  public:
   TsgDXFLeader();
   ~TsgDXFLeader() override;
@@ -26,16 +27,6 @@ class TsgDXFLeader : public TsgDXFSpline {
 
   std::uint8_t Arrowhead = 1;       // DXF 71
   std::uint8_t LeaderPathType = 0;  // DXF 72: 1 spline path, 0 straight segments
-
-  TsgDXFDimensionStyle* DimStyle() const { return dimStyle_; }
-  // Re-bases existing overrides on the new style, which drops them all.
-  void SetDimStyle(TsgDXFDimensionStyle* style);
-  std::string_view DimStyleName() const;
-  void SetDimStyleName(std::string_view name);
-
-  // The overrides, created on first use and based on the style.
-  TsgDXFDimensionProperties& Properties();
-  TsgDXFDimensionProperties* PropertiesIfAny() const { return props_.get(); }
 
   // The insert that shows the arrowhead; made at completion. Not a child.
   TsgDXFInsert* ArrowInsert() const { return arrow_.get(); }
@@ -66,9 +57,6 @@ class TsgDXFLeader : public TsgDXFSpline {
   double ArrowSize() const;
   void PrepareArrow(TsgDXFConverter& conv);
 
-  TsgDXFDimensionStyle* dimStyle_ = nullptr;
-  std::string pendingDimStyle_;
-  std::unique_ptr<TsgDXFDimensionProperties> props_;
   std::unique_ptr<TsgDXFInsert> arrow_;
 };
 
