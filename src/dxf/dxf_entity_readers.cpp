@@ -856,7 +856,7 @@ class TdxfHatch : public TdxfEntity {
     if (phase_ == 1 && path_ && TakeBoundaryCode(l, *path_)) return;
     if (phase_ == 1 && (code == 75 || code == 76 || code == 98)) phase_ = 2;
     switch (code) {
-      case 2: poly.SetHatchName(TrimDxfValue(l.Decode(r.GetString(), TextStore[2]))); return;
+      case 2: poly.SetHatchName(TrimDxfValue(l.Decode(r.GetString(), TextStore(2)))); return;
       case 70:
         if (!mpolygon_ && r.GetInteger() != 0 && phase_ == 0) {
           // A solid-filled HATCH is a curve polygon.

@@ -112,7 +112,8 @@ void TdxfObject::TakeCode(TdxfLoader& l) {
   const int code = r.Code;
   if (code >= 1 && code <= 9 && code != 5) {
     const auto i = static_cast<size_t>(code);
-    Texts[i] = l.Decode(r.GetString(), TextStore[i]);
+    const std::string_view raw = r.GetString();
+    Texts[i] = l.Utf8Texts && !IsPlainAscii(raw) ? l.Decode(raw, TextStore(i)) : raw;
   } else if (code == 5) {
     Handle = r.GetHandle();
   } else if (code == 102) {

@@ -118,8 +118,13 @@ class TdxfObject {
 
   THandle Handle = 0;
   std::array<std::string_view, 10> Texts{};  // groups 1-9
-  // Storage of texts converted from UTF-8, one per group.
-  std::array<std::string, 10> TextStore;
+  // Storage of texts converted from UTF-8, one per group, made on the first
+  // conversion: most objects need none, and without it a reader object is
+  // small enough for the allocator's fast reuse.
+  std::string& TextStore(size_t group) {
+    if (!textStore_) textStore_ = std::make_unique<std::array<std::string, 10>>();
+    return (*textStore_)[group];
+  }
   THandle OwnerHandle = 0;                   // last 330 outside brace groups
   bool InBraces = false;
   bool HasChildren = false;
@@ -153,6 +158,9 @@ class TdxfObject {
   virtual void TakeCode(TdxfLoader& l);
   virtual void Apply(TdxfLoader& l);
   void ApplyHandle(TdxfLoader& l);
+
+ private:
+  std::unique_ptr<std::array<std::string, 10>> textStore_;
 };
 
 // Reader of graphical entities: the common pen values.
