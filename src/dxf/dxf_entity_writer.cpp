@@ -95,6 +95,18 @@ TsgCADFileVersion FirstVersionOf(TsgEntityKind kind) {
   }
 }
 
+// A multiline text with nothing to show (only breaks) has no replacement and
+// loses nothing.
+bool IsBlankText(const TsgDXFEntity& entity) {
+  const auto* mtext = dynamic_cast<const TsgDXFMText*>(&entity);
+  if (!mtext) return false;
+  const TsgDXFBlock& block = mtext->TextBlock();
+  for (int i = 0; i < block.Count(); ++i)
+    if (const auto* piece = dynamic_cast<const TsgDXFText*>(block.Items(i)); piece && !piece->Text().empty())
+      return false;
+  return true;
+}
+
 }  // namespace
 
 void TsgCADtoDXF::NotWritten(const TsgDXFEntity& entity) {
@@ -199,7 +211,7 @@ void TsgCADtoDXF::WriteSeqend() {
 
 void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
   if (Version() < FirstVersionOf(entity.EntityKind())) {
-    if (!WriteChildren(entity)) LeftOut(entity);
+    if (!WriteChildren(entity) && !IsBlankText(entity)) LeftOut(entity);
     return;
   }
   switch (entity.EntityKind()) {

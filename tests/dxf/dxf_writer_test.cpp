@@ -248,6 +248,7 @@ TEST(DxfWriterFile, OlderVersionsGetReplacementsOrWarnings) {
   d.Add<TsgDXFRay>().Point = {1, 1, 0};
   d.Add<TsgDXFXline>().Point = {2, 2, 0};
   d.Add<TsgDXFMText>().TextValue = "m";
+  d.Add<TsgDXFMText>().TextValue = "\\P\\P";  // only breaks: nothing to write, nothing lost
   TsgDXFEllipse& ellipse = d.Add<TsgDXFEllipse>();
   ellipse.Point = {0, 0, 0};
   ellipse.RadPt = {2, 0, 0};
