@@ -3,6 +3,7 @@
 #include "dxf/dxf_objects.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "dxf/dxf_placeholder_entity.h"
 #include "model/block.h"
@@ -44,6 +45,24 @@ const std::string_view* FindEntityName(std::string_view name) {
                                       return CompareNoCase(a, b) < 0;
                                     });
   return it != std::end(kEntityNames) && CompareNoCase(*it, name) == 0 ? it : nullptr;
+}
+
+// The pen-line part of an entity. dynamic_cast down the deep class tree of
+// the model costs more than all the other common values of an entity; the
+// answer depends only on the class, so the classes met last are remembered.
+TsgDXFPenLine* AsPenLine(TsgDXFEntity& e) {
+  struct Known {
+    const std::type_info* Type = nullptr;
+    bool IsPenLine = false;
+  };
+  thread_local std::array<Known, 8> known{};
+  thread_local size_t next = 0;
+  const std::type_info& type = typeid(e);
+  for (const Known& k : known)
+    if (k.Type && *k.Type == type) return k.IsPenLine ? static_cast<TsgDXFPenLine*>(&e) : nullptr;
+  auto* pen = dynamic_cast<TsgDXFPenLine*>(&e);
+  known[next++ % known.size()] = Known{&type, pen != nullptr};
+  return pen;
 }
 
 struct TerminatorName {
@@ -218,7 +237,7 @@ void TdxfEntity::Apply(TdxfLoader& l) {
                                : ColorFromIndex(Color));
   e.SetLineWeight(LineWeightFromHundredths(LineWeight));
   e.SetExtrusion(Extrusion);
-  if (auto* pen = dynamic_cast<TsgDXFPenLine*>(&e)) {
+  if (auto* pen = AsPenLine(e)) {
     pen->Point = Points[0];
     pen->Thickness = Thickness;
   }

@@ -96,7 +96,9 @@ class TdxfLoader {
   void BuildLayouts();
   void DropOrphanLayoutBlocks();
   std::unordered_set<TsgDXFEntity*> forward_;
-  TsgDXFLayer* lastLayer_ = nullptr;  // entities mostly repeat their layer
+  // Entities mostly use a few layers: the ones met last.
+  std::array<TsgDXFLayer*, 8> recentLayers_{};
+  size_t nextRecentLayer_ = 0;
   TsgDXFLineType* lastLineType_ = nullptr;
   TsgDXFBlock* modelSpace_ = nullptr;
   TsgDXFBlock* paperSpace_ = nullptr;

@@ -336,14 +336,15 @@ TsgDXFBlock* TdxfLoader::PaperSpace() {
 
 TsgDXFLayer* TdxfLoader::LookupLayer(std::string_view name) {
   if (name.empty()) name = "0";
-  if (lastLayer_ && lastLayer_->GetName() == name) return lastLayer_;
+  for (TsgDXFLayer* recent : recentLayers_)
+    if (recent && recent->GetName() == name) return recent;
   TsgDXFTable* t = Conv.Table(msLayers);
   auto* layer = t ? static_cast<TsgDXFLayer*>(t->FindByName(name)) : nullptr;
   if (!layer) {
     layer = Conv.ObtainLayer(name);
     RememberForwardItem(layer);
   }
-  lastLayer_ = layer;
+  recentLayers_[nextRecentLayer_++ % recentLayers_.size()] = layer;
   return layer;
 }
 
