@@ -108,7 +108,7 @@ int TsgCADtoDXF::LineWeightCode(double weight) const {
 
 void TsgCADtoDXF::PrepareExport() {
   TsgCADDirectExport::PrepareExport();
-  usedHandles_.clear();
+  usedHandles_.Clear();
   newHandles_.clear();
   hasSeed_ = false;
   paperSpace_ = false;
@@ -247,21 +247,21 @@ void TsgCADtoDXF::WriteSubclass(std::string_view name) {
 }
 
 THandle TsgCADtoDXF::HandleOf(const TsgDXFEntity* object) {
+  bool claimed = false;
   if (!object) {
     THandle h = NewHandle();
-    while (usedHandles_.contains(h)) h = NewHandle();
-    usedHandles_.emplace(h, nullptr);
+    while (usedHandles_.Contains(h)) h = NewHandle();
+    usedHandles_.Claim(h, nullptr, claimed);
     return h;
   }
   if (const THandle own = object->Handle(); own != 0) {
-    const auto [it, inserted] = usedHandles_.try_emplace(own, object);
-    if (inserted || it->second == object) return own;
+    if (usedHandles_.Claim(own, object, claimed) == object) return own;
   }
   // No handle, or one that another written object already has.
   if (const auto it = newHandles_.find(object); it != newHandles_.end()) return it->second;
   THandle h = NewHandle();
-  while (usedHandles_.contains(h)) h = NewHandle();
-  usedHandles_.emplace(h, object);
+  while (usedHandles_.Contains(h)) h = NewHandle();
+  usedHandles_.Claim(h, object, claimed);
   newHandles_.emplace(object, h);
   return h;
 }
@@ -343,7 +343,7 @@ void TsgCADtoDXF::WriteToStream(std::ostream& stream) {
   WriteString(0, "EOF");
   if (hasSeed_) {
     THandle seed = NewHandle();
-    while (usedHandles_.contains(seed)) seed = NewHandle();
+    while (usedHandles_.Contains(seed)) seed = NewHandle();
     char text[17];
     std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(seed));
     out_->Patch(seedPosition_, std::string_view(text, 16));

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dxf/written_handles.h"
 #include "model/direct_export.h"
 #include "model/types.h"
 
@@ -122,7 +123,7 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   std::unique_ptr<TDxfOutput> out_;
   // A text value turned into UTF-8, kept between values.
   std::string textScratch_;
-  std::unordered_map<THandle, const TsgDXFEntity*> usedHandles_;
+  TDxfWrittenHandles usedHandles_;
   std::unordered_map<const TsgDXFEntity*, THandle> newHandles_;
   // Drops the new handles of an item and its children (temporary groups).
   void ForgetNewHandles(const TsgDXFEntity& item);

@@ -1,4 +1,4 @@
-// Tests of the DXF output buffer and number form against the library's correctly rounded digits.
+// Tests of the DXF output buffer, the number form against the library's correctly rounded digits, and the set of written handles.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "dxf/dxf_writer_output.h"
+#include "dxf/written_handles.h"
+#include "model/point_entities.h"
 
 namespace kestrane {
 namespace {
@@ -94,6 +96,33 @@ TEST(DxfWriterOutput, CodeLinesLongTextsAndPatches) {
   EXPECT_EQ(text.substr(want.size(), 4), "1234");
   EXPECT_EQ(text.substr(text.size() - 6), "5678\r\n");
   EXPECT_EQ(text.find_first_not_of('x', want.size() + 4), text.size() - 6);
+}
+
+// Handles in the page array, far above it, and taken with no object: a second
+// claimant always gets the first one's object back, the first one itself.
+TEST(DxfWriterOutput, WrittenHandlesKeepTheirFirstObject) {
+  TsgDXFLine a, b;
+  TDxfWrittenHandles handles;
+  const THandle kHandles[] = {0x7FFFFFFFFFFFFFFF, 1, 0x1FF, 0x200, 70000, 0x10000000, 5000};
+  bool claimed = false;
+  for (THandle h : kHandles) {
+    EXPECT_EQ(handles.Claim(h, &a, claimed), &a) << h;
+    EXPECT_TRUE(claimed) << h;
+  }
+  for (THandle h : kHandles) {
+    EXPECT_TRUE(handles.Contains(h)) << h;
+    EXPECT_EQ(handles.Claim(h, &b, claimed), &a) << h;
+    EXPECT_FALSE(claimed) << h;
+    EXPECT_EQ(handles.Claim(h, &a, claimed), &a) << h;
+    EXPECT_FALSE(handles.Contains(h + 2)) << h;
+  }
+  EXPECT_EQ(handles.Claim(9, nullptr, claimed), nullptr);
+  EXPECT_TRUE(handles.Contains(9));
+  EXPECT_EQ(handles.Claim(9, &b, claimed), nullptr);
+  EXPECT_FALSE(claimed);
+  handles.Clear();
+  EXPECT_FALSE(handles.Contains(1));
+  EXPECT_FALSE(handles.Contains(0x7FFFFFFFFFFFFFFF));
 }
 
 }  // namespace
