@@ -39,7 +39,14 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The table is in upper case, so its case-blind order is also its plain order.
+static_assert(std::is_sorted(std::begin(kEntityNames), std::end(kEntityNames)));
+
 const std::string_view* FindEntityName(std::string_view name) {
+  // Files write the names as the table does: a plain search finds them, and
+  // only other spellings take the case-blind one.
+  const auto* exact = std::lower_bound(std::begin(kEntityNames), std::end(kEntityNames), name);
+  if (exact != std::end(kEntityNames) && *exact == name) return exact;
   const auto* it = std::lower_bound(std::begin(kEntityNames), std::end(kEntityNames), name,
                                     [](std::string_view a, std::string_view b) {
                                       return CompareNoCase(a, b) < 0;
@@ -282,7 +289,7 @@ std::unique_ptr<TdxfObject> CreateDxfReaderObject(TdxfLoader& l, std::string_vie
                                                   TdxfObject* parent) {
   std::unique_ptr<TdxfObject> obj;
   for (const TerminatorName& t : kTerminators)
-    if (CompareNoCase(t.Name, name) == 0) {
+    if (t.Name.size() == name.size() && CompareNoCase(t.Name, name) == 0) {
       obj = std::make_unique<TdxfDropped>();
       obj->Terminates = t.Kind;
       obj->Name = t.Name;
