@@ -65,6 +65,25 @@ void BM_AppendDxfReal(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendDxfReal);
 
+// Coordinates as drawings hold them: all 15 digits, few decimals, integers.
+void BM_FormatDxfRealCoordinates(benchmark::State& state) {
+  std::vector<double> values;
+  for (int i = 0; i < 64; ++i) {
+    values.push_back(i * 1.234567890123);
+    values.push_back(1000.0 + i * 0.25);
+    values.push_back(i * 10.0);
+  }
+  char text[kMaxDxfRealLength];
+  bool finite = true;
+  for (auto _ : state)
+    for (double value : values) {
+      benchmark::DoNotOptimize(FormatDxfReal(text, value, finite));
+      benchmark::DoNotOptimize(text);
+    }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values.size()));
+}
+BENCHMARK(BM_FormatDxfRealCoordinates);
+
 void BM_AppendDxfHandle(benchmark::State& state) {
   const std::vector<THandle> handles = {0x1F, 0x2A3, 0xFFFF, 1, 0x7FFFFFFFFFFFFFFF, 0xC0FFEE};
   std::string out;
