@@ -96,11 +96,10 @@ class BandFiller {
     }
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    const std::vector<const Edge*> keep = edges;
     double from = y0;
     cuts.push_back(y1);
     for (double to : cuts) {
-      if (to > from && !Fill(keep, from, to, depth + 1)) return false;
+      if (to > from && !Fill(edges, from, to, depth + 1)) return false;
       from = to;
     }
     return true;
