@@ -90,7 +90,8 @@ TEST(DxfPairRead, PlainDecimalsReadExactly) {
                         {"-32769", 0, true},   {"1000000", 0, true},   {" 10 ", 10, false},
                         {"+3", 3, false},      {"1x", 0, true},        {"-", 0, true}};
   for (const Code& c : codes) {
-    TdxfReader r(std::string(c.text) + "\n0\n");
+    const std::string text = std::string(c.text) + "\n0\n";  // the reader parses it in place
+    TdxfReader r(text);
     r.Next();
     EXPECT_EQ(r.Code, c.want) << c.text;
     EXPECT_EQ(r.Warnings.size(), c.warns ? 1u : 0u) << c.text;
