@@ -316,6 +316,11 @@ std::unique_ptr<TdxfObject> CreateDxfReaderObject(TdxfLoader& l, std::string_vie
     ++l.KnownObjects;
     obj = std::move(record);
   } else {
+    if (parent && parent->HoldsEntities() && !name.empty()) {
+      auto it = l.UnreadEntities.find(name);
+      if (it == l.UnreadEntities.end()) it = l.UnreadEntities.emplace(std::string(name), 0).first;
+      ++it->second;
+    }
     obj = std::make_unique<TdxfDropped>();
   }
   obj->Parent = parent;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,6 +59,8 @@ class TdxfLoader {
   std::vector<THandle> LayoutOwners;  // each layout's block record handle
   // Every group 999 text, upper-cased, in file order.
   std::vector<std::string> Comments;
+  // Entities of kinds the reader does not know, by name: reported, never silent.
+  std::map<std::string, int, std::less<>> UnreadEntities;
   // The drawing version as written ($ACADVER).
   std::string VersionText;
 
@@ -157,6 +160,8 @@ class TdxfObject {
   }
   // Hands the child's model object over; false when nobody took it.
   virtual bool AddChild(TdxfLoader& l, TdxfObject& child);
+  // Whether the children are entities (a section of entities, a block).
+  virtual bool HoldsEntities() const { return false; }
   virtual void TakeCode(TdxfLoader& l);
   virtual void Apply(TdxfLoader& l);
   void ApplyHandle(TdxfLoader& l);

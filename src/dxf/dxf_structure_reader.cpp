@@ -37,6 +37,7 @@ class TdxfCustomSection : public TdxfObject {
 
 class TdxfEntities : public TdxfCustomSection {
  public:
+  bool HoldsEntities() const override { return true; }
   bool AddChild(TdxfLoader& l, TdxfObject& child) override {
     if (!child.Owned) return child.InDatabase;
     TsgDXFBlock* block = child.PaperSpace ? l.PaperSpace() : l.ModelSpace();
@@ -166,6 +167,7 @@ class TdxfBlockRecord : public TdxfObject {
 // BLOCK ... ENDBLK: joins the block of its record (by name or owner handle).
 class TdxfBlock : public TdxfEntity {
  public:
+  bool HoldsEntities() const override { return true; }
   TdxfBlock() {
     HasChildren = true;
     SetModel(std::make_unique<TsgDXFBlock>());
@@ -501,6 +503,8 @@ void TdxfLoader::Read() {
     Conv.SetLoading(false);
     throw EsgError(msg);
   }
+  for (const auto& [name, count] : UnreadEntities)
+    R.Warnings.push_back(name + " entities are not read: " + std::to_string(count));
   Conv.AttachSections();
   ModelSpace();
   AddDefaultTableItems();

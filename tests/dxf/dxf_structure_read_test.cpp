@@ -80,6 +80,20 @@ TEST(DxfStructureRead, TablesBlocksAndForwardReferences) {
   EXPECT_NE(conv.FindBlock("*U$2A"), nullptr);
 }
 
+TEST(DxfStructureRead, EntityKindsNotReadAreReported) {
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "MULTILEADER",
+                            "8", "0", "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
+                            "0", "MULTILEADER", "8", "0", "0", "LINE", "0", "MULTILEADER", "0",
+                            "LIGHT", "0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0",
+                            "ACAD_EVALUATION_GRAPH", "0", "ENDSEC", "0", "EOF"}));
+  // Entities a drawing would lose are named; objects kept for nothing are not.
+  const std::vector<std::string> want = {"LIGHT entities are not read: 1",
+                                         "MULTILEADER entities are not read: 3"};
+  EXPECT_EQ(image.Warnings(), want);
+  EXPECT_EQ(image.Converter().ModelSpaceBlock()->Count(), 1);
+}
+
 TEST(DxfStructureRead, BadInputFails) {
   struct Case {
     std::string data;
