@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "built_drawing.h"
 #include "dxf/cad_to_dxf.h"
 #include "dxf/dxf_image.h"
 #include "model/block.h"
@@ -14,33 +15,6 @@
 
 namespace kestrane {
 namespace {
-
-// A drawing built in code, completed the way a reader completes its load.
-struct AreaDrawing {
-  TsgCADdxfImage image;
-  TsgDXFConverter& conv = image.Converter();
-
-  AreaDrawing() {
-    conv.SetLoading(true);
-    conv.SetLoading(false);
-  }
-  template <typename T>
-  T& Add() {
-    auto item = std::make_unique<T>();
-    T& ref = *item;
-    conv.ModelSpaceBlock()->AddEntity(std::move(item));
-    return ref;
-  }
-  std::string Save(TsgCADFileVersion version) {
-    TsgCADtoDXF writer(image);
-    writer.SetVersion(version);
-    std::ostringstream out;
-    writer.SaveToStream(out, "areas.dxf");
-    warnings = writer.Warnings();
-    return out.str();
-  }
-  std::vector<std::string> warnings;
-};
 
 // A square path of line edges and a square hole as a polyline path.
 void SquareWithHole(TsgCADCurvePolygon& area) {
@@ -52,25 +26,8 @@ void SquareWithHole(TsgCADCurvePolygon& area) {
   hole->Closed = true;
 }
 
-// How many entities of each type the ENTITIES section holds.
-std::map<std::string, int> EntityTypes(const std::string& dxf) {
-  std::map<std::string, int> types;
-  const std::string start = "  2\r\nENTITIES\r\n";
-  const std::size_t begin = dxf.find(start) + start.size();
-  const std::size_t end = dxf.find("ENDSEC\r\n", begin);
-  std::istringstream in(dxf.substr(begin, end - begin));
-  std::string code, value;
-  while (std::getline(in, code) && std::getline(in, value)) {
-    if (code.find_first_not_of(" ") != std::string::npos && std::stoi(code) == 0) {
-      if (!value.empty() && value.back() == '\r') value.pop_back();
-      ++types[value];
-    }
-  }
-  return types;
-}
-
 TEST(DxfAreaReplacement, HatchesBecomeSolidsAndLinesBeforeR14) {
-  AreaDrawing d;
+  BuiltDrawing d;
   TsgCADHatch& pattern = d.Add<TsgCADHatch>();
   SquareWithHole(pattern);
   pattern.SetHatchName("ANSI31");

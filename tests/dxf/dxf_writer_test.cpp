@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "built_drawing.h"
 #include "dxf/cad_to_dxf.h"
 #include "dxf/dxf_image.h"
 #include "dxf/dxf_writer_output.h"
@@ -32,42 +33,6 @@
 
 namespace kestrane {
 namespace {
-
-// A drawing built in code, completed the way a reader completes its load.
-struct BuiltDrawing {
-  TsgCADdxfImage image;
-  TsgDXFConverter& conv = image.Converter();
-
-  BuiltDrawing() {
-    conv.SetLoading(true);
-    conv.SetLoading(false);
-  }
-  template <typename T>
-  T& Add(TsgDXFBlock* block = nullptr) {
-    auto item = std::make_unique<T>();
-    T& ref = *item;
-    if (!block) block = conv.ModelSpaceBlock();
-    block->AddEntity(std::move(item));
-    TsgDXFConverter::Complete(ref, conv);
-    return ref;
-  }
-  TsgDXFLine& AddLine(TFPoint a, TFPoint b, THandle handle = 0) {
-    TsgDXFLine& line = Add<TsgDXFLine>();
-    if (handle) line.SetHandle(handle);
-    line.Point = a;
-    line.Point1 = b;
-    return line;
-  }
-  std::string Save(TsgCADFileVersion version) {
-    TsgCADtoDXF writer(image);
-    writer.SetVersion(version);
-    std::ostringstream out;
-    writer.SaveToStream(out, "drawing.dxf");
-    warnings = writer.Warnings();
-    return out.str();
-  }
-  std::vector<std::string> warnings;
-};
 
 using Pair = std::pair<int, std::string>;
 
@@ -112,18 +77,6 @@ std::vector<std::string> RecordValues(const std::string& dxf, std::string_view t
     }
   }
   return values;
-}
-
-// How many entities of each type ENTITIES holds (vertices and sequence ends included).
-std::map<std::string, int> EntityTypes(const std::string& dxf) {
-  std::map<std::string, int> types;
-  bool entities = false;
-  for (const auto& [c, v] : Pairs(dxf)) {
-    if (c == 2 && v == "ENTITIES") entities = true;
-    if (entities && c == 0 && v == "ENDSEC") break;
-    if (entities && c == 0) ++types[v];
-  }
-  return types;
 }
 
 // The vertices of the n-th POLYLINE of ENTITIES as (x, y) pairs.
