@@ -118,6 +118,37 @@ constexpr std::size_t kWorkPerStroke = 64;
 
 }  // namespace
 
+namespace {
+// Even-odd test of a point against one closed outline.
+bool InsideOutline(TF2DPoint p, const TF2DPointList& outline) {
+  bool inside = false;
+  const std::size_t n = outline.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const TF2DPoint a = outline[i], b = outline[j];
+    if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < a.X + (p.Y - a.Y) * (b.X - a.X) / (b.Y - a.Y)) inside = !inside;
+  }
+  return inside;
+}
+}  // namespace
+
+std::vector<TF2DPointList> OutlinesUpToDepth(const std::vector<TF2DPointList>& outlines, int maxDepth) {
+  // Pairwise tests cost outlines x points; past this the fill takes them all.
+  constexpr std::size_t kMaxWork = 20000000;
+  std::size_t points = 0;
+  for (const TF2DPointList& o : outlines) points += o.size();
+  if (outlines.size() < 2 || outlines.size() * points > kMaxWork) return outlines;
+
+  std::vector<TF2DPointList> kept;
+  for (std::size_t i = 0; i < outlines.size(); ++i) {
+    if (outlines[i].empty()) continue;
+    int depth = 0;
+    for (std::size_t j = 0; j < outlines.size() && depth <= maxDepth; ++j)
+      if (j != i && outlines[j].size() >= 3 && InsideOutline(outlines[i].front(), outlines[j])) ++depth;
+    if (depth <= maxDepth) kept.push_back(outlines[i]);
+  }
+  return kept;
+}
+
 bool FillTrapezoids(const std::vector<TF2DPointList>& outlines, std::size_t limit,
                     std::vector<TsgFillTrapezoid>& out) {
   const std::vector<Edge> edges = CollectEdges(outlines, [](TF2DPoint p) { return p; });

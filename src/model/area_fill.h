@@ -24,6 +24,12 @@ struct TsgFillTrapezoid {
 bool FillTrapezoids(const std::vector<TF2DPointList>& outlines, std::size_t limit,
                     std::vector<TsgFillTrapezoid>& out);
 
+// The outlines that lie inside at most `maxDepth` of the others (0: only the
+// outermost ones), for fills that stop at the first island or ignore islands.
+// An outline's depth is taken at its first point. Everything is kept when the
+// outlines are too many to compare pairwise.
+std::vector<TF2DPointList> OutlinesUpToDepth(const std::vector<TF2DPointList>& outlines, int maxDepth);
+
 struct TsgPatternStrokes {
   struct Dash {
     TF2DPoint Start, End;

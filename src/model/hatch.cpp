@@ -66,6 +66,12 @@ bool TsgCADPolyPolygon::BuildChildGroup(TsgDXFConverter& conv) {
                          !(gradient && gradient->GradientFlag != 0) &&
                          !hatch->PatternData().Pattren.empty();
   const TsgColorCAD fillColor = mpolygon ? mpolygon->FillColor : GetColorCAD();
+  // The outer style fills down to the first level of islands only; the ignore
+  // style fills the outermost outlines whatever lies inside them.
+  const int style = hatch ? hatch->HatchStyle : 0;
+  std::vector<TF2DPointList> nested;
+  if (style == 1 || style == 2) nested = OutlinesUpToDepth(outlines, style == 1 ? 1 : 0);
+  const std::vector<TF2DPointList>& filled = style == 1 || style == 2 ? nested : outlines;
 
   auto add = [&](std::unique_ptr<TsgDXFEntity> member, const TsgColorCAD& color) {
     member->SetLayer(Layer());
@@ -83,7 +89,7 @@ bool TsgCADPolyPolygon::BuildChildGroup(TsgDXFConverter& conv) {
     TsgPatternStrokes strokes;
     bool drawable = true;
     for (const TsgHatchPatternLine& family : hatch->PatternData().Pattren)
-      if (!AddPatternStrokes(outlines, family, kMaxGroupMembers, strokes)) {
+      if (!AddPatternStrokes(filled, family, kMaxGroupMembers, strokes)) {
         drawable = false;
         break;
       }
@@ -102,7 +108,7 @@ bool TsgCADPolyPolygon::BuildChildGroup(TsgDXFConverter& conv) {
     }
   } else {
     std::vector<TsgFillTrapezoid> pieces;
-    if (FillTrapezoids(outlines, kMaxGroupMembers, pieces))
+    if (FillTrapezoids(filled, kMaxGroupMembers, pieces))
       for (const TsgFillTrapezoid& t : pieces) {
         // SOLID corners run 1-2-4-3 around the outline.
         auto solid = std::make_unique<TsgDXFSolid>();

@@ -123,6 +123,26 @@ TEST(AreaReplacementSolid, MembersTakeTheAreasPlaneAndProperties) {
   EXPECT_EQ(Members(area).size(), first);
 }
 
+// Square, hole, island: the normal style alternates, the outer style stops at
+// the first island level, the ignore style fills the outer square whole.
+TEST(AreaReplacementSolid, HatchStylesStopAtTheirIslandLevel) {
+  const std::pair<int, double> cases[] = {{0, 88}, {1, 84}, {2, 100}};
+  TsgDXFConverter conv;
+  for (const auto& [style, want] : cases) {
+    TsgCADHatch hatch;
+    AddLinePath(hatch, kSquare10);
+    AddPolylinePath(hatch, kHole);
+    AddPolylinePath(hatch, {{4, 4}, {6, 4}, {6, 6}, {4, 6}});
+    hatch.SolidFill = true;
+    hatch.HatchStyle = style;
+    TsgDXFConverter::Complete(hatch, conv);
+    ASSERT_TRUE(hatch.BuildChildGroup(conv)) << style;
+    double total = 0;
+    for (const TsgDXFEntity* m : Members(hatch)) total += SolidArea(static_cast<const TsgDXFSolid&>(*m));
+    EXPECT_NEAR(total, want, 1e-9) << "style " << style;
+  }
+}
+
 TEST(AreaReplacementOutline, CurvedEdgesLieOnTheirCircles) {
   struct Case {
     const char* name;
