@@ -65,7 +65,11 @@ bool TsgCADPolyPolygon::BuildChildGroup(TsgDXFConverter& conv) {
   const bool patterned = hatch && !mpolygon && !SolidFill &&
                          !(gradient && gradient->GradientFlag != 0) &&
                          !hatch->PatternData().Pattren.empty();
-  const TsgColorCAD fillColor = mpolygon ? mpolygon->FillColor : GetColorCAD();
+  // A gradient has no one colour: its first colour stands for it.
+  const bool gradientFill = gradient && gradient->GradientFlag != 0 && gradient->GradientColorCount() > 0;
+  const TsgColorCAD fillColor = mpolygon       ? mpolygon->FillColor
+                                : gradientFill ? gradient->GradientColors[0]
+                                               : GetColorCAD();
   // The outer style fills down to the first level of islands only; the ignore
   // style fills the outermost outlines whatever lies inside them.
   const int style = hatch ? hatch->HatchStyle : 0;

@@ -143,6 +143,26 @@ TEST(AreaReplacementSolid, HatchStylesStopAtTheirIslandLevel) {
   }
 }
 
+TEST(AreaReplacementSolid, GradientsAreFilledInTheirFirstColour) {
+  TsgDXFConverter conv;
+  TsgCADHatch hatch;
+  AddLinePath(hatch, kSquare10);
+  hatch.SetColorCAD(ColorFromIndex(7));
+  hatch.GradientFlag = 1;
+  hatch.BeginGradientColors();
+  hatch.AddGradientColorIndex(5);
+  hatch.AddGradientTrueColor(0x0000FF);
+  hatch.AddGradientColorIndex(2);
+  TsgDXFConverter::Complete(hatch, conv);
+  ASSERT_TRUE(hatch.BuildChildGroup(conv));
+  ASSERT_FALSE(Members(hatch).empty());
+  for (const TsgDXFEntity* m : Members(hatch)) {
+    ASSERT_EQ(m->EntityKind(), ekSolid);
+    EXPECT_EQ(m->GetColorCAD(), hatch.GradientColors[0]);
+    EXPECT_NE(m->GetColorCAD(), ColorFromIndex(7));
+  }
+}
+
 TEST(AreaReplacementOutline, CurvedEdgesLieOnTheirCircles) {
   struct Case {
     const char* name;
