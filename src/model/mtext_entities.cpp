@@ -2,8 +2,10 @@
 #include "model/mtext_entities.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "model/block.h"
 #include "model/dimension_properties.h"
@@ -59,34 +61,58 @@ std::vector<std::string> Wrap(const std::string& paragraph, double height, doubl
 
 }  // namespace
 
-std::vector<std::string> MTextParagraphs(std::string_view value) {
-  std::vector<std::string> out(1);
+std::vector<TsgMTextParagraph> MTextParagraphs(std::string_view value) {
+  std::vector<TsgMTextParagraph> out(1);
+  // Colour codes hold to the end of their brace group.
+  std::optional<int> color;
+  std::vector<std::optional<int>> saved;
+  bool started = false;  // the paragraph has a character, so its colour is known
+  auto emit = [&](std::string_view text) {
+    if (!started) {
+      out.back().ColorIndex = color;
+      started = true;
+    }
+    out.back().Text += text;
+  };
+  auto nextParagraph = [&] {
+    out.emplace_back();
+    started = false;
+  };
   size_t i = 0;
   while (i < value.size()) {
     const char c = value[i];
-    if (c == '{' || c == '}') {
+    if (c == '{') {
+      if (saved.size() < 64) saved.push_back(color);
+      ++i;
+      continue;
+    }
+    if (c == '}') {
+      if (!saved.empty()) {
+        color = saved.back();
+        saved.pop_back();
+      }
       ++i;
       continue;
     }
     if (c == '\n') {
-      out.emplace_back();
+      nextParagraph();
       ++i;
       continue;
     }
     if (c != '\\' || i + 1 >= value.size()) {
-      out.back() += c;
+      emit(value.substr(i, 1));
       ++i;
       continue;
     }
     const char code = value[i + 1];
     if (code == 'P') {
-      out.emplace_back();
+      nextParagraph();
       i += 2;
     } else if (code == '\\' || code == '{' || code == '}') {
-      out.back() += code;
+      emit(value.substr(i + 1, 1));
       i += 2;
     } else if (code == '~') {
-      out.back() += ' ';
+      emit(" ");
       i += 2;
     } else if (code == 'S') {
       // Stacked text "a^b", "a/b" or "a#b" up to ';'.
@@ -95,14 +121,22 @@ std::vector<std::string> MTextParagraphs(std::string_view value) {
       std::string stack(value.substr(i + 2, end - i - 2));
       std::replace(stack.begin(), stack.end(), '^', '/');
       std::replace(stack.begin(), stack.end(), '#', '/');
-      out.back() += stack;
+      emit(stack);
       i = end + 1;
     } else if (CodeWithArgument(code)) {
-      const size_t end = value.find(';', i + 2);
-      i = end == std::string_view::npos ? value.size() : end + 1;
+      size_t end = value.find(';', i + 2);
+      if (end == std::string_view::npos) end = value.size();
+      if (code == 'C') {
+        // An index colour, 0 (by block) to 256 (by layer); others are ignored.
+        const std::string_view arg = value.substr(i + 2, end - i - 2);
+        int index = -1;
+        const auto [ptr, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), index);
+        if (ec == std::errc() && ptr == arg.data() + arg.size() && index >= 0 && index <= 256) color = index;
+      }
+      i = end == value.size() ? end : end + 1;
     } else if (code == 'U' || code == 'M') {
       // Character escapes of the model's texts stay.
-      out.back() += '\\';
+      emit("\\");
       ++i;
     } else {
       i += 2;  // toggles: \L \l \O \o \K \k \N and unknown codes
@@ -144,8 +178,12 @@ void TsgDXFMText::Layout() {
   if (Block() != textBlock_.get()) SetBlock(textBlock_.get());
   const double h = Height > 0 ? Height : 0;
   std::vector<std::string> lines;
-  for (const std::string& p : MTextParagraphs(TextValue))
-    for (std::string& l : Wrap(p, h, RectWidth)) lines.push_back(std::move(l));
+  std::vector<std::optional<int>> lineColors;  // an inline colour of the line's paragraph
+  for (const TsgMTextParagraph& p : MTextParagraphs(TextValue))
+    for (std::string& l : Wrap(p.Text, h, RectWidth)) {
+      lines.push_back(std::move(l));
+      lineColors.push_back(p.ColorIndex);
+    }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty()) return;
 
@@ -166,7 +204,8 @@ void TsgDXFMText::Layout() {
     piece->SetText(lines[i], conv ? conv->HeadVarStruct.CodePage : 0);
     piece->SetStyle(Style());
     piece->SetLayer(Layer());
-    piece->SetColorCAD(GetColorCAD());
+    // By block: the text's own colour, whatever it is when drawn.
+    piece->SetColorCAD(ColorFromIndex(lineColors[i] ? *lineColors[i] : clByBlock));
     textBlock_->AddEntity(std::move(piece));
   }
 }
@@ -311,7 +350,8 @@ bool TsgDXFMText::BuildChildGroup(TsgDXFConverter& conv) {
     auto text = std::make_unique<TsgDXFText>();
     text->AssignEntity(*piece);
     text->SetLayer(Layer());
-    text->SetColorCAD(GetColorCAD());
+    const TsgColorCAD color = piece->GetColorCAD();
+    text->SetColorCAD(color == ColorFromIndex(clByBlock) ? GetColorCAD() : color);
     text->SetLineType(LineType());
     text->SetVisible(Visible());
     text->Point = m.Apply(piece->Point);

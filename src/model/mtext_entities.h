@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,11 +16,18 @@ namespace kestrane {
 class TsgDXFDimensionStyle;
 class TsgCADExtendedData;
 
-// The paragraphs of a multiline text as plain text: "\P" and line feeds break
-// paragraphs, formatting codes and grouping braces are dropped, "\\", "\{" and
-// "\}" give their characters, "\~" a space, a stack "\Sa^b;" gives "a/b", and
-// "\U+XXXX" escapes stay as they are.
-std::vector<std::string> MTextParagraphs(std::string_view value);
+// One paragraph of a multiline text as plain text, with the index colour an
+// inline "\C" code gives its first character (none when the text's own colour holds).
+struct TsgMTextParagraph {
+  std::string Text;
+  std::optional<int> ColorIndex;
+};
+
+// The paragraphs of a multiline text: "\P" and line feeds break paragraphs,
+// formatting codes and grouping braces are dropped, "\\", "\{" and "\}" give
+// their characters, "\~" a space, a stack "\Sa^b;" gives "a/b", and
+// "\U+XXXX" escapes stay as they are. "\C" colours hold to the end of their group.
+std::vector<TsgMTextParagraph> MTextParagraphs(std::string_view value);
 
 // A multiline text: an insert of a private block (owned, never in BLOCKS) that
 // holds the laid-out lines as TsgDXFText pieces. The pieces serve drawing and

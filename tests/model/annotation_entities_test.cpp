@@ -9,6 +9,7 @@
 #include "model/converter.h"
 #include "model/dimension_entity.h"
 #include "model/dimension_properties.h"
+#include "model/group.h"
 #include "model/extended_data.h"
 #include "model/insert_entities.h"
 #include "model/mtext_entities.h"
@@ -256,6 +257,26 @@ TEST(AnnotationMText, TextValueIsKeptAndLaidOut) {
   m.Layout();
   m.GetBox(box);
   EXPECT_TRUE(box.IsEmpty());
+}
+
+// Each laid-out line takes the inline colour in effect at its paragraph's first
+// character; a brace group ends its colour.
+TEST(AnnotationMText, LinesTakeTheInlineColourOfTheirParagraph) {
+  TsgDXFConverter conv;
+  TsgDXFMText m;
+  m.TextValue = "{\\C1;red}\\Pplain\\P\\C3;green {\\C5;blue}\\P\\C999;bad";
+  m.Height = 1;
+  m.SetColorCAD(ColorFromIndex(7));
+  TsgDXFConverter::Complete(m, conv);
+  const std::pair<const char*, int> want[] = {{"red", 1}, {"plain", 7}, {"green blue", 3}, {"bad", 3}};
+  // The TEXT pieces that stand for it in files without MTEXT.
+  ASSERT_TRUE(m.BuildChildGroup(conv));
+  ASSERT_EQ(m.ChildGroup()->Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const auto& piece = *static_cast<TsgDXFText*>(m.ChildGroup()->Items(i));
+    EXPECT_EQ(piece.Text(), want[i].first);
+    EXPECT_EQ(piece.GetColorCAD(), ColorFromIndex(want[i].second)) << want[i].first;
+  }
 }
 
 TEST(AnnotationMText, ToleranceTakesStyleHeightAndWritesDStyle) {
