@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -174,8 +175,27 @@ double TsgDXFMText::TextAngle() const {
 bool TsgDXFMText::ListsIn(const TsgDXFBlock& block) const { return &block != textBlock_.get(); }
 
 void TsgDXFMText::Layout() {
-  textBlock_->ClearChildren();
   if (Block() != textBlock_.get()) SetBlock(textBlock_.get());
+  FillTextBlock();
+}
+
+void TsgDXFMText::FillTextBlock() const {
+  textBlock_->ClearChildren();
+  MakePieces([this](std::unique_ptr<TsgDXFText> piece) { textBlock_->AddEntity(std::move(piece)); });
+  laidOut_ = true;
+}
+
+const TsgDXFBlock& TsgDXFMText::TextBlock() const {
+  if (!laidOut_) FillTextBlock();
+  return *textBlock_;
+}
+
+TsgDXFBlock& TsgDXFMText::TextBlock() {
+  if (!laidOut_) FillTextBlock();
+  return *textBlock_;
+}
+
+void TsgDXFMText::MakePieces(const std::function<void(std::unique_ptr<TsgDXFText>)>& take) const {
   const double h = Height > 0 ? Height : 0;
   std::vector<std::string> lines;
   std::vector<std::optional<int>> lineColors;  // an inline colour of the line's paragraph
@@ -206,14 +226,24 @@ void TsgDXFMText::Layout() {
     piece->SetLayer(Layer());
     // By block: the text's own colour, whatever it is when drawn.
     piece->SetColorCAD(ColorFromIndex(lineColors[i] ? *lineColors[i] : clByBlock));
-    textBlock_->AddEntity(std::move(piece));
+    take(std::move(piece));
   }
 }
 
 void TsgDXFMText::GetBox(TFRect& box) const {
   box = TFRect{};
   TFRect local;
-  textBlock_->GetBox(local);
+  if (laidOut_) {
+    textBlock_->GetBox(local);
+  } else {
+    // Extents alone need no stored pieces: a drawing's texts are measured
+    // once at the end of a load, and most are never drawn piece by piece.
+    MakePieces([&local](std::unique_ptr<TsgDXFText> piece) {
+      TFRect r;
+      piece->GetBox(r);
+      local.Add(r);
+    });
+  }
   if (local.IsEmpty()) return;
   const TFMatrix m = BlockMatrix();
   for (int i = 0; i < 8; ++i)
@@ -231,14 +261,16 @@ void TsgDXFMText::AfterLoad(TsgDXFConverter& conv) {
   // The insert's completion is not run: the private block is not in BLOCKS.
   TsgDXFCustomVertex::AfterLoad(conv);
   style_.Resolve(conv, true);
-  // During a load the text is laid out by the completion at its end, once,
-  // with the drawing's styles and layers all read.
-  if (!conv.Loading()) Layout();
+  // Laid out again when the pieces are next needed, with the drawing's styles
+  // and layers as they are then.
+  textBlock_->ClearChildren();
+  laidOut_ = false;
 }
 
 void TsgDXFMText::ClearReferences() {
   style_.Clear();
   textBlock_->ClearChildren();
+  laidOut_ = false;
   TsgDXFInsert::ClearReferences();
   SetBlock(textBlock_.get());
 }
@@ -246,6 +278,8 @@ void TsgDXFMText::ClearReferences() {
 void TsgDXFMText::AssignEntity(const TsgDXFEntity& source) {
   TsgDXFInsert::AssignEntity(source);
   SetBlock(textBlock_.get());
+  textBlock_->ClearChildren();
+  laidOut_ = false;
   const auto* m = dynamic_cast<const TsgDXFMText*>(&source);
   if (!m) return;
   Attachment = m->Attachment;
@@ -341,7 +375,6 @@ bool TsgDXFTolerance::WriteExtData(TsgCADExtendedData& data) const {
 bool TsgDXFMText::BuildChildGroup(TsgDXFConverter& conv) {
   TsgDXFGroup& group = EnsureChildGroup();
   group.ClearChildren();
-  if (TextBlock().Count() == 0) Layout();
   const TFMatrix m = BlockMatrix();
   const double turn = BlockAngle();
   for (int i = 0; i < TextBlock().Count(); ++i) {

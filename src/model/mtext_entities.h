@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,9 +63,10 @@ class TsgDXFMText : public TsgDXFInsert {
   std::string_view StyleName() const { return style_.StyleName(); }
   void SetStyleName(std::string_view name) { style_.SetStyleName(name); }
 
-  // The private block with the laid-out pieces.
-  TsgDXFBlock& TextBlock() { return *textBlock_; }
-  const TsgDXFBlock& TextBlock() const { return *textBlock_; }
+  // The private block with the laid-out pieces, laid out on first need after
+  // each completion.
+  TsgDXFBlock& TextBlock();
+  const TsgDXFBlock& TextBlock() const;
   // Empties the private block and lays TextValue out again.
   void Layout();
 
@@ -85,7 +87,13 @@ class TsgDXFMText : public TsgDXFInsert {
   TsgTextStyleRef& StyleRef() { return style_; }
 
  private:
+  // The pieces of the layout, one by one, to `take`.
+  void MakePieces(const std::function<void(std::unique_ptr<TsgDXFText>)>& take) const;
+  // Lays the pieces out into the private block (a cache of TextValue's layout).
+  void FillTextBlock() const;
+
   std::unique_ptr<TsgDXFBlock> textBlock_;
+  mutable bool laidOut_ = false;
   TFPoint direction_ = cnstFPointUnset;
   TsgTextStyleRef style_;
 };
