@@ -2,6 +2,7 @@
 #include "model/mtext_entities.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -32,14 +33,25 @@ bool CodeWithArgument(char c) {
 // Line spacing of multiline texts: 5/3 of the character height at factor 1.
 constexpr double kLineSpacing = 5.0 / 3.0;
 
-// Character width estimate without font metrics, as for single-line texts.
-double TextWidth(std::string_view text, double height) {
-  return height * static_cast<double>(text.size());
+// Characters of a laid-out line: a "\U+XXXX" escape is one.
+double CharCount(std::string_view text) {
+  double n = 0;
+  for (size_t i = 0; i < text.size(); ++i, ++n)
+    if (text[i] == '\\' && i + 6 < text.size() &&
+        (text[i + 1] == 'U' || text[i + 1] == 'u') && text[i + 2] == '+')
+      i += 6;
+  return n;
+}
+
+// Line width estimate without font metrics: `advance` is the width of an
+// average character in text heights.
+double TextWidth(std::string_view text, double height, double advance) {
+  return height * advance * CharCount(text);
 }
 
 // Breaks a paragraph at spaces so that each line fits `width` where it can.
-std::vector<std::string> Wrap(const std::string& paragraph, double height, double width) {
-  if (width <= 0 || height <= 0 || TextWidth(paragraph, height) <= width) return {paragraph};
+std::vector<std::string> Wrap(const std::string& paragraph, double height, double advance, double width) {
+  if (width <= 0 || height <= 0 || TextWidth(paragraph, height, advance) <= width) return {paragraph};
   std::vector<std::string> lines;
   std::string line;
   size_t i = 0;
@@ -48,7 +60,7 @@ std::vector<std::string> Wrap(const std::string& paragraph, double height, doubl
     if (end == std::string::npos) end = paragraph.size();
     const std::string_view word(paragraph.data() + i, end - i);
     const std::string candidate = line.empty() ? std::string(word) : line + ' ' + std::string(word);
-    if (!line.empty() && TextWidth(candidate, height) > width) {
+    if (!line.empty() && TextWidth(candidate, height, advance) > width) {
       lines.push_back(line);
       line = std::string(word);
     } else {
@@ -58,6 +70,23 @@ std::vector<std::string> Wrap(const std::string& paragraph, double height, doubl
   }
   lines.push_back(line);
   return lines;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
+  return true;
+}
+
+// Line fonts (SHX) advance about one text height a character; TrueType fonts,
+// named by the style or switched to inline by "\f", about 0.7 of it.
+double AverageAdvance(const TsgDXFStyle* style, std::string_view value) {
+  const bool trueType =
+      value.find("\\f") != std::string_view::npos ||
+      (style && (!style->FontName.empty() || EndsWithNoCase(style->PrimaryFont, ".ttf") ||
+                 EndsWithNoCase(style->PrimaryFont, ".ttc") || EndsWithNoCase(style->PrimaryFont, ".otf")));
+  return trueType ? 0.7 : 1.0;
 }
 
 }  // namespace
@@ -197,10 +226,11 @@ TsgDXFBlock& TsgDXFMText::TextBlock() {
 
 void TsgDXFMText::MakePieces(const std::function<void(std::unique_ptr<TsgDXFText>)>& take) const {
   const double h = Height > 0 ? Height : 0;
+  const double advance = AverageAdvance(Style(), TextValue);
   std::vector<std::string> lines;
   std::vector<std::optional<int>> lineColors;  // an inline colour of the line's paragraph
   for (const TsgMTextParagraph& p : MTextParagraphs(TextValue))
-    for (std::string& l : Wrap(p.Text, h, RectWidth)) {
+    for (std::string& l : Wrap(p.Text, h, advance, RectWidth)) {
       lines.push_back(std::move(l));
       lineColors.push_back(p.ColorIndex);
     }
@@ -216,10 +246,14 @@ void TsgDXFMText::MakePieces(const std::function<void(std::unique_ptr<TsgDXFText
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     auto piece = std::make_unique<TsgDXFText>();
-    const double w = TextWidth(lines[i], h);
+    const double w = TextWidth(lines[i], h, advance);
     const double x = column == 0 ? 0 : column == 1 ? -w / 2 : -w;
-    piece->Point = TFPoint{x, top - h - spacing * static_cast<double>(i), 0};
-    piece->Point1 = cnstFPointUnset;
+    const double y = top - h - spacing * static_cast<double>(i);
+    piece->Point = TFPoint{x, y, 0};
+    // Centred and right-aligned lines hang on their alignment point, so that
+    // a program with the real font metrics places them exactly.
+    piece->HAlign = static_cast<std::uint8_t>(column);
+    piece->Point1 = column == 0 ? cnstFPointUnset : TFPoint{0, y, 0};
     piece->Height = h;
     piece->SetText(lines[i], conv ? conv->HeadVarStruct.CodePage : 0);
     piece->SetStyle(Style());

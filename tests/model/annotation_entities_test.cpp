@@ -279,6 +279,56 @@ TEST(AnnotationMText, LinesTakeTheInlineColourOfTheirParagraph) {
   }
 }
 
+// Lines wrap by an average character width of the font kind; centred and
+// right-aligned lines hang on an alignment point on the attachment line.
+TEST(AnnotationMText, WrapFollowsTheFontKindAndAlignedLinesHangOnTheirPoint) {
+  TsgDXFConverter conv;
+  TsgDXFStyle* line = conv.ObtainTextStyle("LINEFONT");
+  line->PrimaryFont = "txt";
+  TsgDXFStyle* trueType = conv.ObtainTextStyle("TRUETYPE");
+  trueType->PrimaryFont = "arial.TTF";
+  struct Case {
+    TsgDXFStyle* style;
+    const char* text;
+    int lines;
+  };
+  // "abcd efgh": 9 characters, 9 units with a line font, 6.3 with TrueType.
+  const Case cases[] = {{line, "abcd efgh", 2},
+                        {trueType, "abcd efgh", 1},
+                        {line, "{\\fArial|b0;abcd efgh}", 1},
+                        {line, "\\U+4E2D\\U+6587 ab", 1}};  // an escape is one character
+  for (const Case& c : cases) {
+    TsgDXFMText m;
+    m.TextValue = c.text;
+    m.Height = 1;
+    m.RectWidth = 8;
+    m.SetStyle(c.style);
+    TsgDXFConverter::Complete(m, conv);
+    EXPECT_EQ(m.TextBlock().Count(), c.lines) << c.text;
+  }
+
+  const std::pair<int, std::uint8_t> attachments[] = {{1, 0}, {5, 1}, {9, 2}};
+  for (const auto& [attachment, align] : attachments) {
+    TsgDXFMText m;
+    m.TextValue = "one\\Ptwo";
+    m.Height = 2;
+    m.Attachment = static_cast<std::uint8_t>(attachment);
+    m.Point = {10, 20, 0};
+    TsgDXFConverter::Complete(m, conv);
+    ASSERT_TRUE(m.BuildChildGroup(conv));
+    ASSERT_EQ(m.ChildGroup()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+      const auto& piece = static_cast<const TsgDXFText&>(*m.ChildGroup()->Items(i));
+      EXPECT_EQ(piece.HAlign, align) << attachment;
+      EXPECT_EQ(piece.HasSecondPoint(), align != 0) << attachment;
+      if (align != 0) {
+        EXPECT_DOUBLE_EQ(piece.Point1.X, 10) << attachment;
+        EXPECT_DOUBLE_EQ(piece.Point1.Y, piece.Point.Y) << attachment;
+      }
+    }
+  }
+}
+
 TEST(AnnotationMText, ToleranceTakesStyleHeightAndWritesDStyle) {
   TsgDXFConverter conv;
   TsgDXFTolerance t;
