@@ -570,9 +570,10 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
     if (v->EndWidth() != 0) WriteFloat(41, v->EndWidth());
     if (v->Bulge() != 0) WriteFloat(42, v->Bulge());
     WriteInt(70, v->Flags());
-    if (v->HasFaceIndices())
-      for (int k = 0; k < 4; ++k)
-        if (v->FaceIndex(k) != 0) WriteInt(71 + k, v->FaceIndex(k));
+    // Face indices run from 1 (group 71) to 4 (group 74); a triangle leaves
+    // the fourth unset or 0.
+    for (int k = 1; k <= 4; ++k)
+      if (v->HasFaceIndex(k) && v->FaceIndex(k) != 0) WriteInt(70 + k, v->FaceIndex(k));
   }
   WriteSeqend();
   owner_ = outer;

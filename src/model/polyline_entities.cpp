@@ -31,6 +31,7 @@ void TsgDXFVertex::SetFaceIndex(int i, std::int32_t value) {
   if (i < 1 || i > 4) return;
   if (!faces_) faces_ = std::make_unique<std::array<std::int32_t, 4>>(std::array<std::int32_t, 4>{-1, -1, -1, -1});
   (*faces_)[static_cast<size_t>(i - 1)] = value;
+  facesSet_ = static_cast<std::uint8_t>(facesSet_ | (1u << (i - 1)));
 }
 
 void TsgDXFVertex::GetBox(TFRect& box) const {
@@ -47,6 +48,7 @@ void TsgDXFVertex::AssignEntity(const TsgDXFEntity& source) {
     endWidth_ = v->endWidth_;
     bulge_ = v->bulge_;
     faces_ = v->faces_ ? std::make_unique<std::array<std::int32_t, 4>>(*v->faces_) : nullptr;
+    facesSet_ = v->facesSet_;
   }
 }
 

@@ -51,6 +51,9 @@ class TsgDXFVertex : public TsgDXFEntity {
   std::int32_t FaceIndex(int i) const;
   void SetFaceIndex(int i, std::int32_t value);
   bool HasFaceIndices() const { return faces_ != nullptr; }
+  // Whether index i was set: an index left unset also reads -1, the value of
+  // vertex 1 behind an invisible edge.
+  bool HasFaceIndex(int i) const { return i >= 1 && i <= 4 && (facesSet_ & (1u << (i - 1))) != 0; }
 
   void GetBox(TFRect& box) const override;
   void AssignEntity(const TsgDXFEntity& source) override;
@@ -62,6 +65,7 @@ class TsgDXFVertex : public TsgDXFEntity {
   std::int32_t flags_ = 0;
   double startWidth_ = 0, endWidth_ = 0, bulge_ = 0;
   std::unique_ptr<std::array<std::int32_t, 4>> faces_;
+  std::uint8_t facesSet_ = 0;  // bit i - 1 for each index set
 };
 
 // POLYLINE (heavy polyline, 3D polyline, polygon mesh, polyface mesh); its

@@ -423,6 +423,46 @@ TEST(DxfWriterEntities, CurvesKeepTheirGeometry) {
   EXPECT_EQ(RecordValues(dxf, "XLINE", 100), (V{"AcDbEntity", "AcDbXline"}));
 }
 
+// Face records keep their vertex indices, each in its own group (71 to 74): a
+// quad with an invisible edge, and a triangle that leaves the fourth unset.
+TEST(DxfWriterEntities, PolyfaceFaceRecordsKeepTheirIndices) {
+  BuiltDrawing d;
+  TsgDXFPolyline& mesh = d.Add<TsgDXFPolyline>();
+  mesh.SetFlags(TsgDXFPolyline::kPolyfaceMesh);
+  for (const TFPoint& p : {TFPoint{0, 0, 0}, TFPoint{1, 0, 0}, TFPoint{1, 1, 0}, TFPoint{0, 1, 0}}) {
+    auto v = std::make_unique<TsgDXFVertex>();
+    v->SetFlags(192);
+    v->Point = p;
+    mesh.AddEntity(std::move(v));
+  }
+  const std::vector<std::vector<int>> faces = {{1, 2, -3, 4}, {-1, 3, 4}};
+  for (const std::vector<int>& face : faces) {
+    auto v = std::make_unique<TsgDXFVertex>();
+    v->SetFlags(128);
+    for (std::size_t k = 0; k < face.size(); ++k) v->SetFaceIndex(static_cast<int>(k) + 1, face[k]);
+    mesh.AddEntity(std::move(v));
+  }
+  for (TsgCADFileVersion version : {acR12, acR2013}) {
+    // The groups 71 to 74 of each face record, in file order.
+    std::vector<std::vector<int>> written;
+    bool entities = false, face = false;
+    for (const auto& [c, v] : Pairs(d.Save(version))) {
+      if (c == 2 && v == "ENTITIES") entities = true;
+      if (!entities) continue;
+      if (c == 0) {
+        face = false;
+      } else if (c == 70 && v == "128") {
+        face = true;
+        written.emplace_back();
+      } else if (face && c >= 71 && c <= 74) {
+        EXPECT_EQ(c, 71 + static_cast<int>(written.back().size())) << ReleaseLabel(version);
+        written.back().push_back(std::stoi(v));
+      }
+    }
+    EXPECT_EQ(written, faces) << ReleaseLabel(version);
+  }
+}
+
 TEST(DxfWriterEntities, MultilineTextIsCutOnCharacterBoundaries) {
   struct Case { std::string text; std::vector<std::size_t> chunks; std::size_t rest; };
   const Case cases[] = {
