@@ -633,8 +633,14 @@ void TsgCADtoDXF::WriteLineTypeTable() {
     WriteInt(73, static_cast<std::int64_t>(lt.Lines().Elements().size()));
     WriteFloat(40, length);
     for (const TsgLTypeElement& e : lt.Lines().Elements()) {
+      if (Version() < acR13) {
+        // Files before R13 have no shapes in linetypes. A shape stands in a gap
+        // and is the line's body there (zigzag, insulation): a dash of the
+        // gap's length keeps the line visible instead of nearly all gaps.
+        WriteFloat(49, (e.ElementType & 4) != 0 && e.Dash < 0 ? -e.Dash : e.Dash);
+        continue;
+      }
       WriteFloat(49, e.Dash);
-      if (Version() < acR13) continue;
       WriteInt(74, e.ElementType);
       if (e.ElementType == 0) continue;
       WriteInt(75, e.ShapeNumber);

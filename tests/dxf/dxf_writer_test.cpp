@@ -463,6 +463,35 @@ TEST(DxfWriterEntities, PolyfaceFaceRecordsKeepTheirIndices) {
   }
 }
 
+// A linetype with a shape and a text: R13 and later keep both; before R13 the
+// gap under the shape becomes a dash (the shape was the line's body there) and
+// the text's gap stays a gap.
+TEST(DxfWriterTables, ComplexLinetypesBeforeR13KeepTheLineVisible) {
+  BuiltDrawing d;
+  TsgDXFLineType* lt = d.conv.ObtainLineType("ZIGZAG");
+  const std::pair<double, std::uint8_t> elements[] = {{0.5, 0}, {-2, 4}, {-1, 2}, {-0.5, 0}};
+  for (const auto& [dash, type] : elements) {
+    TsgLTypeElement e;
+    e.Dash = dash;
+    e.ElementType = type;
+    if (type == 2) e.Text = "HW";
+    lt->Lines().AddElement(e);
+  }
+  auto dashes = [](const std::string& dxf) {
+    std::vector<std::string> values;
+    bool inside = false;
+    for (const auto& [c, v] : Pairs(dxf)) {
+      if (c == 0) inside = false;
+      if (c == 2 && v == "ZIGZAG") inside = true;
+      if (inside && c == 49) values.push_back(v);
+    }
+    return values;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(dashes(d.Save(acR12)), (V{"0.5", "2", "-1", "-0.5"}));
+  EXPECT_EQ(dashes(d.Save(acR13)), (V{"0.5", "-2", "-1", "-0.5"}));
+}
+
 TEST(DxfWriterEntities, MultilineTextIsCutOnCharacterBoundaries) {
   struct Case { std::string text; std::vector<std::size_t> chunks; std::size_t rest; };
   const Case cases[] = {
