@@ -86,8 +86,10 @@ bool TsgDXFLeader::WriteExtData(TsgCADExtendedData& data) const {
 }
 
 std::vector<TFPoint> TsgDXFLeader::ComputedPoints(const TsgCurveSegments& segments) const {
-  if (LeaderPathType == 0) return ControlPoints;
-  return TsgDXFSpline::ComputedPoints(segments);
+  // A spline path runs smoothly through every vertex, hook line included.
+  if (LeaderPathType == 0 || ControlPoints.size() < 3) return ControlPoints;
+  std::vector<TFPoint> curve = FitPointCurve(ControlPoints, {}, {}, segments.Spline);
+  return curve.empty() ? ControlPoints : curve;
 }
 
 void TsgDXFLeader::ResolveLinks(TsgDXFConverter& conv) {

@@ -15,6 +15,8 @@ namespace {
 // Consecutive fit points closer than this count as one.
 constexpr double kFitTolerance = 1e-9;
 
+}  // namespace
+
 // Cubic through the fit points (Catmull-Rom form): each span runs from one fit
 // point to the next with tangents taken from its neighbours; the end tangents
 // are the spline's own when it has them.
@@ -55,8 +57,6 @@ std::vector<TFPoint> FitPointCurve(const std::vector<TFPoint>& fit, const TFPoin
   }
   return out;
 }
-
-}  // namespace
 
 void TsgDXFSpline::GetBox(TFRect& box) const {
   // The curve stays inside the hull of its control points (positive weights)

@@ -8,6 +8,11 @@
 
 namespace kestrane {
 
+// A cubic curve through the fit points, `segments` points per span, passing
+// through every fit point; a zero end tangent is taken from the neighbours.
+std::vector<TFPoint> FitPointCurve(const std::vector<TFPoint>& fit, const TFPoint& startTangent,
+                                   const TFPoint& endTangent, int segments);
+
 // SPLINE: control points with knots and weights, or fit points, or both.
 class TsgDXFSpline : public TsgCADBasePolyline {
  public:

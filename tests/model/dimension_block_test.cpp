@@ -1,6 +1,7 @@
 // Generated dimension blocks and leaders: naming, geometry, rotation, arrowheads and hook lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "model/extended_data.h"
 #include "model/insert_entities.h"
 #include "model/leader_entity.h"
+#include "model/ocs.h"
 #include "model/point_entities.h"
 #include "model/table_records.h"
 #include "model/text_entities.h"
@@ -266,6 +268,28 @@ TEST(Leader, ArrowheadKnotsAndDStyleData) {
   TsgDXFConverter::Complete(plain, conv);
   EXPECT_FALSE(plain.ArrowInsert()->Visible());
   EXPECT_EQ(plain.ComputedPoints(), plain.ControlPoints);  // straight segments
+}
+
+// A spline leader's path bends smoothly through every vertex.
+TEST(Leader, SplinePathPassesThroughEachVertex) {
+  TsgDXFConverter conv;
+  const std::vector<TFPoint> vertices = {{0, 0, 0}, {4, 6, 0}, {10, 7, 0}, {12, 7, 0}};
+  TsgDXFLeader& leader = AddLeader(conv, vertices);
+  leader.LeaderPathType = 1;
+  TsgDXFConverter::Complete(leader, conv);
+  const std::vector<TFPoint> path = leader.ComputedPoints(conv.CurveSegments());
+  ASSERT_GT(path.size(), vertices.size());
+  EXPECT_EQ(path.front(), vertices.front());
+  EXPECT_EQ(path.back(), vertices.back());
+  for (const TFPoint& v : vertices) {
+    double nearest = 1e300;
+    for (const TFPoint& p : path) nearest = std::min(nearest, VectorLength(p - v));
+    EXPECT_LT(nearest, 1e-9) << v.X << " " << v.Y;
+  }
+  // Between the vertices the path leaves the straight segments.
+  double farthest = 0;
+  for (const TFPoint& p : path) farthest = std::max(farthest, std::fabs(p.Y - (p.X <= 4 ? 1.5 * p.X : 6)));
+  EXPECT_GT(farthest, 0.05);
 }
 
 TEST(Leader, HookLine) {
