@@ -93,6 +93,15 @@ void TdxfObject::Read(TdxfLoader& l) {
   for (;;) {
     r.Next();
     if (r.Code == 0) break;
+    if (r.Code == 101) {
+      // An embedded object (the column data of newer multiline texts) runs to
+      // the end of the entity; its codes repeat the entity's own with other
+      // meanings (10 a direction, 11 the insertion point, 40 a width) and
+      // must not overwrite them.
+      do r.Next();
+      while (r.Code != 0);
+      break;
+    }
     if (r.Code == 66 && Code66Nests) HasChildren = HasChildren || r.GetInteger() != 0;
     else if (r.Code == 67) PaperSpace = r.GetInteger() != 0;
     else TakeCode(l);

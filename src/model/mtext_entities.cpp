@@ -80,13 +80,13 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
 }
 
 // Line fonts (SHX) advance about one text height a character; TrueType fonts,
-// named by the style or switched to inline by "\f", about 0.7 of it.
+// named by the style or switched to inline by "\f", about 0.6 of it.
 double AverageAdvance(const TsgDXFStyle* style, std::string_view value) {
   const bool trueType =
       value.find("\\f") != std::string_view::npos ||
       (style && (!style->FontName.empty() || EndsWithNoCase(style->PrimaryFont, ".ttf") ||
                  EndsWithNoCase(style->PrimaryFont, ".ttc") || EndsWithNoCase(style->PrimaryFont, ".otf")));
-  return trueType ? 0.7 : 1.0;
+  return trueType ? 0.6 : 1.0;
 }
 
 }  // namespace

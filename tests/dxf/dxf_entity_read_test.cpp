@@ -12,6 +12,7 @@
 #include "model/hatch.h"
 #include "model/insert_entities.h"
 #include "model/mtext_entities.h"
+#include "model/point_entities.h"
 #include "model/polyline_entities.h"
 #include "model/text_entities.h"
 
@@ -156,6 +157,23 @@ TEST(DxfEntityRead, MTextInTableBlocksUsesTheAlternativeLayout) {
     ASSERT_EQ(b->Count(), 1);
     EXPECT_EQ(static_cast<TsgDXFMText*>(b->Items(0))->AlternativeLayout, c.want) << c.block;
   }
+}
+
+// Newer multiline texts end with an embedded object whose codes repeat the
+// entity's own (10, 11, 40, 71) with other meanings: they are not the text's.
+TEST(DxfEntityRead, MTextEmbeddedObjectLeavesTheTextAlone) {
+  Loaded f(EntitiesFile(Pairs({"0", "MTEXT", "10", "5", "20", "6", "40", "2.5", "41", "30", "71", "1",
+                               "1", "abc", "101", "Embedded Object", "70", "1", "10", "1", "20", "0",
+                               "11", "5", "21", "6", "40", "30", "71", "2", "0", "LINE",
+                               "11", "1"})));
+  const auto& m = f.As<TsgDXFMText>(0);
+  EXPECT_EQ(m.Point, (TFPoint{5, 6, 0}));
+  EXPECT_EQ(m.Height, 2.5);
+  EXPECT_EQ(m.RectWidth, 30);
+  EXPECT_EQ(m.Attachment, 1);
+  EXPECT_FALSE(m.HasDirection());
+  EXPECT_EQ(m.TextValue, "abc");
+  EXPECT_EQ(f.As<TsgDXFLine>(1).Point1.X, 1);  // the next entity reads as usual
 }
 
 TEST(DxfEntityRead, DimensionKeepsItsFlagsVisibleAndReadsOverrides) {
