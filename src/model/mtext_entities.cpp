@@ -129,6 +129,18 @@ std::vector<TsgMTextParagraph> MTextParagraphs(std::string_view value) {
       ++i;
       continue;
     }
+    // Control characters in the caret form the files use: "^J" a line feed,
+    // "^I" a tab, "^M" a carriage return, "^ " the caret itself.
+    if (c == '^' && i + 1 < value.size()) {
+      const char next = value[i + 1];
+      if (next == 'J' || next == 'I' || next == 'M' || next == ' ') {
+        if (next == 'J') nextParagraph();
+        else if (next == 'I') emit(" ");
+        else if (next == ' ') emit("^");
+        i += 2;
+        continue;
+      }
+    }
     if (c != '\\' || i + 1 >= value.size()) {
       emit(value.substr(i, 1));
       ++i;

@@ -24,7 +24,7 @@ struct TsgMTextParagraph {
   std::optional<int> ColorIndex;
 };
 
-// The paragraphs of a multiline text: "\P" and line feeds break paragraphs,
+// The paragraphs of a multiline text: "\P", line feeds and "^J" break paragraphs,
 // formatting codes and grouping braces are dropped, "\\", "\{" and "\}" give
 // their characters, "\~" a space, a stack "\Sa^b;" gives "a/b", and
 // "\U+XXXX" escapes stay as they are. "\C" colours hold to the end of their group.

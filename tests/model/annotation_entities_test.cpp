@@ -260,11 +260,12 @@ TEST(AnnotationMText, TextValueIsKeptAndLaidOut) {
 }
 
 // Each laid-out line takes the inline colour in effect at its paragraph's first
-// character; a brace group ends its colour.
+// character; a brace group ends its colour. "^J" and "^I" are the caret forms
+// of a line feed and a tab.
 TEST(AnnotationMText, LinesTakeTheInlineColourOfTheirParagraph) {
   TsgDXFConverter conv;
   TsgDXFMText m;
-  m.TextValue = "{\\C1;red}\\Pplain\\P\\C3;green {\\C5;blue}\\P\\C999;bad";
+  m.TextValue = "{\\C1;red}^Jplain\\P\\C3;green^I{\\C5;blue}\\P\\C999;bad";
   m.Height = 1;
   m.SetColorCAD(ColorFromIndex(7));
   TsgDXFConverter::Complete(m, conv);
