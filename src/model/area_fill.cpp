@@ -118,8 +118,6 @@ constexpr std::size_t kWorkPerStroke = 64;
 
 }  // namespace
 
-namespace {
-// Even-odd test of a point against one closed outline.
 bool InsideOutline(TF2DPoint p, const TF2DPointList& outline) {
   bool inside = false;
   const std::size_t n = outline.size();
@@ -129,7 +127,6 @@ bool InsideOutline(TF2DPoint p, const TF2DPointList& outline) {
   }
   return inside;
 }
-}  // namespace
 
 std::vector<TF2DPointList> OutlinesUpToDepth(const std::vector<TF2DPointList>& outlines, int maxDepth) {
   // Pairwise tests cost outlines x points; past this the fill takes them all.

@@ -24,6 +24,9 @@ struct TsgFillTrapezoid {
 bool FillTrapezoids(const std::vector<TF2DPointList>& outlines, std::size_t limit,
                     std::vector<TsgFillTrapezoid>& out);
 
+// Even-odd test of a point against one closed outline.
+bool InsideOutline(TF2DPoint p, const TF2DPointList& outline);
+
 // The outlines that lie inside at most `maxDepth` of the others (0: only the
 // outermost ones), for fills that stop at the first island or ignore islands.
 // An outline's depth is taken at its first point. Everything is kept when the

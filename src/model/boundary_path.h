@@ -90,6 +90,7 @@ class Tsg2DBoundaryList {
   static constexpr std::int32_t kExternal = 1;
   static constexpr std::int32_t kPolyline = 2;
   static constexpr std::int32_t kDerived = 4;
+  static constexpr std::int32_t kTextbox = 8;
   static constexpr std::int32_t kOutermost = 16;
 
   explicit Tsg2DBoundaryList(std::int32_t flags = 0) : Flags(flags) {}

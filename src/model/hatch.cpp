@@ -202,11 +202,25 @@ std::vector<TF2DPointList> TsgCADCurvePolygon::Outlines(const TsgCurveSegments& 
   std::vector<TF2DPointList> outlines = TsgCADPolyPolygon::Outlines(segments);
   std::size_t used = 0;
   for (const TF2DPointList& o : outlines) used += o.size();
+  std::vector<TF2DPointList> textBoxes;
   for (int i = 0; i < boundaryData_->Count() && used < kMaxOutlinePoints; ++i) {
-    TF2DPointList outline =
-        FlattenBoundaryPath(boundaryData_->Items(i), segments, kMaxOutlinePoints - used);
+    const Tsg2DBoundaryList& path = boundaryData_->Items(i);
+    TF2DPointList outline = FlattenBoundaryPath(path, segments, kMaxOutlinePoints - used);
     used += outline.size();
-    if (!outline.empty()) outlines.push_back(std::move(outline));
+    if (outline.empty()) continue;
+    if (path.Flags & Tsg2DBoundaryList::kTextbox) textBoxes.push_back(std::move(outline));
+    else outlines.push_back(std::move(outline));
+  }
+  // A text box only ever keeps the fill away from its text: it is a hole where
+  // it lies in the filled area, and nothing where it lies in a hole already
+  // (taken by the even-odd rule, it would fill that hole).
+  const bool measurable = textBoxes.size() * used < 20000000;
+  for (TF2DPointList& box : textBoxes) {
+    int depth = 0;
+    if (measurable)
+      for (const TF2DPointList& o : outlines)
+        if (o.size() >= 3 && InsideOutline(box.front(), o)) ++depth;
+    if (!measurable || depth % 2 == 1) outlines.push_back(std::move(box));
   }
   return outlines;
 }

@@ -33,25 +33,45 @@ bool CodeWithArgument(char c) {
 // Line spacing of multiline texts: 5/3 of the character height at factor 1.
 constexpr double kLineSpacing = 5.0 / 3.0;
 
-// Characters of a laid-out line: a "\U+XXXX" escape is one.
-double CharCount(std::string_view text) {
-  double n = 0;
-  for (size_t i = 0; i < text.size(); ++i, ++n)
-    if (text[i] == '\\' && i + 6 < text.size() &&
-        (text[i + 1] == 'U' || text[i + 1] == 'u') && text[i + 2] == '+')
+// Line width estimate without font metrics, in text heights. A line font
+// (SHX) advances about one height a character. TrueType fonts are
+// proportional: spaces, small letters, digits and capitals take about 0.39,
+// 0.70, 0.78 and 0.95 of the height (the cap height); a "\U+XXXX" escape is
+// one character.
+double TextUnits(std::string_view text, bool trueType) {
+  double units = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\\' && i + 6 < text.size() && (text[i + 1] == 'U' || text[i + 1] == 'u') &&
+        text[i + 2] == '+') {
       i += 6;
-  return n;
+      units += 1.0;
+    } else if (!trueType) {
+      units += 1.0;
+    } else if (c == ' ') {
+      units += 0.39;
+    } else if (c >= 'a' && c <= 'z') {
+      units += 0.70;
+    } else if (c >= '0' && c <= '9') {
+      units += 0.78;
+    } else if (c >= 'A' && c <= 'Z') {
+      units += 0.95;
+    } else if (c >= 0x80) {
+      units += 0.75;  // letters of the drawing's code page
+    } else {
+      units += 0.45;  // punctuation
+    }
+  }
+  return units;
 }
 
-// Line width estimate without font metrics: `advance` is the width of an
-// average character in text heights.
-double TextWidth(std::string_view text, double height, double advance) {
-  return height * advance * CharCount(text);
+double TextWidth(std::string_view text, double height, bool trueType) {
+  return height * TextUnits(text, trueType);
 }
 
 // Breaks a paragraph at spaces so that each line fits `width` where it can.
-std::vector<std::string> Wrap(const std::string& paragraph, double height, double advance, double width) {
-  if (width <= 0 || height <= 0 || TextWidth(paragraph, height, advance) <= width) return {paragraph};
+std::vector<std::string> Wrap(const std::string& paragraph, double height, bool trueType, double width) {
+  if (width <= 0 || height <= 0 || TextWidth(paragraph, height, trueType) <= width) return {paragraph};
   std::vector<std::string> lines;
   std::string line;
   size_t i = 0;
@@ -60,7 +80,7 @@ std::vector<std::string> Wrap(const std::string& paragraph, double height, doubl
     if (end == std::string::npos) end = paragraph.size();
     const std::string_view word(paragraph.data() + i, end - i);
     const std::string candidate = line.empty() ? std::string(word) : line + ' ' + std::string(word);
-    if (!line.empty() && TextWidth(candidate, height, advance) > width) {
+    if (!line.empty() && TextWidth(candidate, height, trueType) > width) {
       lines.push_back(line);
       line = std::string(word);
     } else {
@@ -79,14 +99,12 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return true;
 }
 
-// Line fonts (SHX) advance about one text height a character; TrueType fonts,
-// named by the style or switched to inline by "\f", about 0.6 of it.
-double AverageAdvance(const TsgDXFStyle* style, std::string_view value) {
-  const bool trueType =
-      value.find("\\f") != std::string_view::npos ||
-      (style && (!style->FontName.empty() || EndsWithNoCase(style->PrimaryFont, ".ttf") ||
-                 EndsWithNoCase(style->PrimaryFont, ".ttc") || EndsWithNoCase(style->PrimaryFont, ".otf")));
-  return trueType ? 0.6 : 1.0;
+// Whether the text is drawn in a TrueType font: named by its style, or
+// switched to inline by "\f".
+bool UsesTrueType(const TsgDXFStyle* style, std::string_view value) {
+  return value.find("\\f") != std::string_view::npos ||
+         (style && (!style->FontName.empty() || EndsWithNoCase(style->PrimaryFont, ".ttf") ||
+                    EndsWithNoCase(style->PrimaryFont, ".ttc") || EndsWithNoCase(style->PrimaryFont, ".otf")));
 }
 
 }  // namespace
@@ -238,11 +256,11 @@ TsgDXFBlock& TsgDXFMText::TextBlock() {
 
 void TsgDXFMText::MakePieces(const std::function<void(std::unique_ptr<TsgDXFText>)>& take) const {
   const double h = Height > 0 ? Height : 0;
-  const double advance = AverageAdvance(Style(), TextValue);
+  const bool trueType = UsesTrueType(Style(), TextValue);
   std::vector<std::string> lines;
   std::vector<std::optional<int>> lineColors;  // an inline colour of the line's paragraph
   for (const TsgMTextParagraph& p : MTextParagraphs(TextValue))
-    for (std::string& l : Wrap(p.Text, h, advance, RectWidth)) {
+    for (std::string& l : Wrap(p.Text, h, trueType, RectWidth)) {
       lines.push_back(std::move(l));
       lineColors.push_back(p.ColorIndex);
     }
@@ -258,7 +276,7 @@ void TsgDXFMText::MakePieces(const std::function<void(std::unique_ptr<TsgDXFText
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].empty()) continue;
     auto piece = std::make_unique<TsgDXFText>();
-    const double w = TextWidth(lines[i], h, advance);
+    const double w = TextWidth(lines[i], h, trueType);
     const double x = column == 0 ? 0 : column == 1 ? -w / 2 : -w;
     const double y = top - h - spacing * static_cast<double>(i);
     piece->Point = TFPoint{x, y, 0};

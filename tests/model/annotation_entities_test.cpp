@@ -293,7 +293,7 @@ TEST(AnnotationMText, WrapFollowsTheFontKindAndAlignedLinesHangOnTheirPoint) {
     const char* text;
     int lines;
   };
-  // "abcd efgh": 9 characters, 9 units with a line font, 5.4 with TrueType.
+  // "abcd efgh": 9 characters, 9 units with a line font, about 6 with TrueType.
   const Case cases[] = {{line, "abcd efgh", 2},
                         {trueType, "abcd efgh", 1},
                         {line, "{\\fArial|b0;abcd efgh}", 1},

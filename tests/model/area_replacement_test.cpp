@@ -143,6 +143,30 @@ TEST(AreaReplacementSolid, HatchStylesStopAtTheirIslandLevel) {
   }
 }
 
+// A text box keeps the fill away from its text: a hole in the filled area,
+// and no island of fill inside a hole.
+TEST(AreaReplacementSolid, TextBoxesAreNeverFilled) {
+  const TF2DPointList inArea{{1, 1}, {2, 1}, {2, 2}, {1, 2}};
+  const TF2DPointList inHole{{4, 4}, {6, 4}, {6, 6}, {4, 6}};
+  const std::pair<TF2DPointList, double> cases[] = {{inArea, 83}, {inHole, 84}};
+  TsgDXFConverter conv;
+  for (const auto& [box, want] : cases) {
+    TsgCADHatch hatch;
+    AddLinePath(hatch, kSquare10);
+    AddPolylinePath(hatch, kHole);
+    auto* text = hatch.AddBoundaryList(Tsg2DBoundaryList::kPolyline | Tsg2DBoundaryList::kTextbox)
+                     .AddNew<Tsg2DPolyline>();
+    text->Points = box;
+    text->Closed = true;
+    hatch.SolidFill = true;
+    TsgDXFConverter::Complete(hatch, conv);
+    ASSERT_TRUE(hatch.BuildChildGroup(conv));
+    double total = 0;
+    for (const TsgDXFEntity* m : Members(hatch)) total += SolidArea(static_cast<const TsgDXFSolid&>(*m));
+    EXPECT_NEAR(total, want, 1e-9);
+  }
+}
+
 TEST(AreaReplacementSolid, GradientsAreFilledInTheirFirstColour) {
   TsgDXFConverter conv;
   TsgCADHatch hatch;
