@@ -70,25 +70,36 @@ double TextWidth(std::string_view text, double height, bool trueType) {
 }
 
 // Breaks a paragraph at spaces so that each line fits `width` where it can.
+// Widths add up word by word, so a long paragraph costs its length once.
 std::vector<std::string> Wrap(const std::string& paragraph, double height, bool trueType, double width) {
   if (width <= 0 || height <= 0 || TextWidth(paragraph, height, trueType) <= width) return {paragraph};
+  const double space = TextWidth(" ", height, trueType);
   std::vector<std::string> lines;
   std::string line;
+  double lineWidth = 0;
+  bool empty = true;
   size_t i = 0;
   while (i < paragraph.size()) {
     size_t end = paragraph.find(' ', i);
     if (end == std::string::npos) end = paragraph.size();
     const std::string_view word(paragraph.data() + i, end - i);
-    const std::string candidate = line.empty() ? std::string(word) : line + ' ' + std::string(word);
-    if (!line.empty() && TextWidth(candidate, height, trueType) > width) {
-      lines.push_back(line);
-      line = std::string(word);
+    const double wordWidth = TextWidth(word, height, trueType);
+    if (!line.empty() && lineWidth + space + wordWidth > width) {
+      lines.push_back(std::move(line));
+      line.assign(word);
+      lineWidth = wordWidth;
     } else {
-      line = candidate;
+      if (!empty) {
+        line += ' ';
+        lineWidth += space;
+      }
+      line += word;
+      lineWidth += wordWidth;
     }
+    empty = false;
     i = end + 1;
   }
-  lines.push_back(line);
+  lines.push_back(std::move(line));
   return lines;
 }
 
