@@ -118,6 +118,8 @@ constexpr std::size_t kWorkPerStroke = 64;
 
 }  // namespace
 
+namespace {
+// Even-odd test of a point against one closed outline.
 bool InsideOutline(TF2DPoint p, const TF2DPointList& outline) {
   bool inside = false;
   const std::size_t n = outline.size();
@@ -127,22 +129,28 @@ bool InsideOutline(TF2DPoint p, const TF2DPointList& outline) {
   }
   return inside;
 }
+}  // namespace
 
-std::vector<TF2DPointList> OutlinesUpToDepth(const std::vector<TF2DPointList>& outlines, int maxDepth) {
-  // Pairwise tests cost outlines x points; past this the fill takes them all.
+bool NestingMeasurable(std::size_t count, const std::vector<TF2DPointList>& outlines) {
+  // Each test walks every outline: count x points in all.
   constexpr std::size_t kMaxWork = 20000000;
   std::size_t points = 0;
   for (const TF2DPointList& o : outlines) points += o.size();
-  if (outlines.size() < 2 || outlines.size() * points > kMaxWork) return outlines;
+  return count * points <= kMaxWork;
+}
 
+int NestingDepth(TF2DPoint p, const std::vector<TF2DPointList>& outlines, const TF2DPointList* skip) {
+  int depth = 0;
+  for (const TF2DPointList& o : outlines)
+    if (&o != skip && o.size() >= 3 && InsideOutline(p, o)) ++depth;
+  return depth;
+}
+
+std::vector<TF2DPointList> OutlinesUpToDepth(const std::vector<TF2DPointList>& outlines, int maxDepth) {
+  if (outlines.size() < 2 || !NestingMeasurable(outlines.size(), outlines)) return outlines;
   std::vector<TF2DPointList> kept;
-  for (std::size_t i = 0; i < outlines.size(); ++i) {
-    if (outlines[i].empty()) continue;
-    int depth = 0;
-    for (std::size_t j = 0; j < outlines.size() && depth <= maxDepth; ++j)
-      if (j != i && outlines[j].size() >= 3 && InsideOutline(outlines[i].front(), outlines[j])) ++depth;
-    if (depth <= maxDepth) kept.push_back(outlines[i]);
-  }
+  for (const TF2DPointList& o : outlines)
+    if (!o.empty() && NestingDepth(o.front(), outlines, &o) <= maxDepth) kept.push_back(o);
   return kept;
 }
 

@@ -24,8 +24,13 @@ struct TsgFillTrapezoid {
 bool FillTrapezoids(const std::vector<TF2DPointList>& outlines, std::size_t limit,
                     std::vector<TsgFillTrapezoid>& out);
 
-// Even-odd test of a point against one closed outline.
-bool InsideOutline(TF2DPoint p, const TF2DPointList& outline);
+// Whether `count` points can be tested against all the outlines at a bounded
+// cost; past it, callers take the outlines as they are.
+bool NestingMeasurable(std::size_t count, const std::vector<TF2DPointList>& outlines);
+
+// How many of the outlines (three points or more, `skip` left out) hold the
+// point by the even-odd rule.
+int NestingDepth(TF2DPoint p, const std::vector<TF2DPointList>& outlines, const TF2DPointList* skip = nullptr);
 
 // The outlines that lie inside at most `maxDepth` of the others (0: only the
 // outermost ones), for fills that stop at the first island or ignore islands.

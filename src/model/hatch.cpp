@@ -214,14 +214,12 @@ std::vector<TF2DPointList> TsgCADCurvePolygon::Outlines(const TsgCurveSegments& 
   // A text box only ever keeps the fill away from its text: it is a hole where
   // it lies in the filled area, and nothing where it lies in a hole already
   // (taken by the even-odd rule, it would fill that hole).
-  const bool measurable = textBoxes.size() * used < 20000000;
-  for (TF2DPointList& box : textBoxes) {
-    int depth = 0;
-    if (measurable)
-      for (const TF2DPointList& o : outlines)
-        if (o.size() >= 3 && InsideOutline(box.front(), o)) ++depth;
-    if (!measurable || depth % 2 == 1) outlines.push_back(std::move(box));
-  }
+  // Each box is measured against the area's own outlines, not the other boxes.
+  const bool measurable = NestingMeasurable(textBoxes.size(), outlines);
+  std::erase_if(textBoxes, [&](const TF2DPointList& box) {
+    return measurable && NestingDepth(box.front(), outlines) % 2 == 0;
+  });
+  for (TF2DPointList& box : textBoxes) outlines.push_back(std::move(box));
   return outlines;
 }
 

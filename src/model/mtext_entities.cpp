@@ -2,7 +2,6 @@
 #include "model/mtext_entities.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -103,19 +102,17 @@ std::vector<std::string> Wrap(const std::string& paragraph, double height, bool 
   return lines;
 }
 
-bool EndsWithNoCase(std::string_view text, std::string_view end) {
-  if (text.size() < end.size()) return false;
-  for (size_t i = 0; i < end.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i]) return false;
-  return true;
+// Whether a font file name has the extension `ext` (any case).
+bool HasExtension(std::string_view file, std::string_view ext) {
+  return file.size() >= ext.size() && SameName(file.substr(file.size() - ext.size()), ext);
 }
 
 // Whether the text is drawn in a TrueType font: named by its style, or
 // switched to inline by "\f".
 bool UsesTrueType(const TsgDXFStyle* style, std::string_view value) {
   return value.find("\\f") != std::string_view::npos ||
-         (style && (!style->FontName.empty() || EndsWithNoCase(style->PrimaryFont, ".ttf") ||
-                    EndsWithNoCase(style->PrimaryFont, ".ttc") || EndsWithNoCase(style->PrimaryFont, ".otf")));
+         (style && (!style->FontName.empty() || HasExtension(style->PrimaryFont, ".ttf") ||
+                    HasExtension(style->PrimaryFont, ".ttc") || HasExtension(style->PrimaryFont, ".otf")));
 }
 
 }  // namespace
@@ -125,6 +122,7 @@ std::vector<TsgMTextParagraph> MTextParagraphs(std::string_view value) {
   // Colour codes hold to the end of their brace group.
   std::optional<int> color;
   std::vector<std::optional<int>> saved;
+  std::size_t unsaved = 0;  // groups opened past the nesting kept
   bool started = false;  // the paragraph has a character, so its colour is known
   auto emit = [&](std::string_view text) {
     if (!started) {
@@ -142,11 +140,14 @@ std::vector<TsgMTextParagraph> MTextParagraphs(std::string_view value) {
     const char c = value[i];
     if (c == '{') {
       if (saved.size() < 64) saved.push_back(color);
+      else ++unsaved;
       ++i;
       continue;
     }
     if (c == '}') {
-      if (!saved.empty()) {
+      if (unsaved > 0) {
+        --unsaved;
+      } else if (!saved.empty()) {
         color = saved.back();
         saved.pop_back();
       }

@@ -270,6 +270,10 @@ TEST(AnnotationMText, LinesTakeTheInlineColourOfTheirParagraph) {
   m.SetColorCAD(ColorFromIndex(7));
   TsgDXFConverter::Complete(m, conv);
   const std::pair<const char*, int> want[] = {{"red", 1}, {"plain", 7}, {"green blue", 3}, {"bad", 3}};
+  // Groups nested past what is kept still end their colours in order.
+  const std::string deep = std::string(70, '{') + "\\C1;" + std::string(70, '}') + "x";
+  EXPECT_EQ(MTextParagraphs(deep).front().ColorIndex, std::nullopt);
+
   // The TEXT pieces that stand for it in files without MTEXT.
   ASSERT_TRUE(m.BuildChildGroup(conv));
   ASSERT_EQ(m.ChildGroup()->Count(), 4);
