@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "dxf/dxf_image.h"
+#include "dxf/read/dxf_image.h"
 
 namespace kestrane {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dxf/dxf_pair_reader.h"
-#include "dxf/dxf_writer_output.h"
+#include "dxf/read/dxf_pair_reader.h"
+#include "dxf/write/dxf_writer_output.h"
 
 namespace kestrane {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "dxf/dxf_binary_reader.h"
-#include "dxf/dxf_pair_reader.h"
+#include "dxf/read/dxf_binary_reader.h"
+#include "dxf/read/dxf_pair_reader.h"
 
 namespace kestrane {
 namespace {

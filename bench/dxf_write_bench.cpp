@@ -7,14 +7,14 @@
 #include <memory>
 #include <streambuf>
 
-#include "dxf/cad_to_dxf.h"
-#include "dxf/dxf_image.h"
-#include "model/block.h"
-#include "model/circular_entities.h"
-#include "model/converter.h"
-#include "model/point_entities.h"
-#include "model/polyline_entities.h"
-#include "model/text_entities.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
+#include "model/entities/circular_entities.h"
+#include "model/core/converter.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/text_entities.h"
 
 namespace {
 

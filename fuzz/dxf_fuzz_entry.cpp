@@ -4,10 +4,10 @@
 #include <sstream>
 #include <string>
 
-#include "dxf/cad_to_dxf.h"
-#include "dxf/dxf_binary_reader.h"
-#include "dxf/dxf_image.h"
-#include "model/model_error.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/read/dxf_binary_reader.h"
+#include "dxf/read/dxf_image.h"
+#include "model/core/model_error.h"
 
 namespace kestrane::fuzz {
 

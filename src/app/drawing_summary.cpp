@@ -3,10 +3,10 @@
 
 #include <set>
 
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/dictionary.h"
-#include "model/group.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/objects/dictionary.h"
+#include "model/core/group.h"
 
 namespace kestrane {
 

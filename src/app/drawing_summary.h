@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "model/cad_image.h"
+#include "model/core/cad_image.h"
 
 namespace kestrane {
 

@@ -3,8 +3,8 @@
 
 #include "dwg/cad_to_dwg.h"
 #include "dwg/dwg_image.h"
-#include "dxf/cad_to_dxf.h"
-#include "dxf/dxf_image.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/read/dxf_image.h"
 
 namespace kestrane {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/drawing_format.h"
-#include "model/cad_export.h"
-#include "model/cad_image.h"
+#include "model/export/cad_export.h"
+#include "model/core/cad_image.h"
 
 namespace kestrane {
 

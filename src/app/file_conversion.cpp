@@ -11,7 +11,7 @@
 #include <memory>
 #include <system_error>
 
-#include "model/model_error.h"
+#include "model/core/model_error.h"
 
 namespace kestrane {
 

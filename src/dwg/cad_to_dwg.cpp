@@ -1,7 +1,7 @@
 // The DWG writer: saves a drawing database as a DWG file.
 #include "dwg/cad_to_dwg.h"
 
-#include "model/model_error.h"
+#include "model/core/model_error.h"
 
 namespace kestrane {
 

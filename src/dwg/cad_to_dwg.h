@@ -1,7 +1,7 @@
 // The DWG writer: saves a drawing database as a DWG file.
 #pragma once
 
-#include "model/cad_export.h"
+#include "model/export/cad_export.h"
 
 namespace kestrane {
 

@@ -1,7 +1,7 @@
 // The DWG drawing image: loads a DWG file into a drawing database.
 #include "dwg/dwg_image.h"
 
-#include "model/model_error.h"
+#include "model/core/model_error.h"
 
 namespace kestrane {
 

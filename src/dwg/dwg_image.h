@@ -1,7 +1,7 @@
 // The DWG drawing image: loads a DWG file into a drawing database.
 #pragma once
 
-#include "model/cad_image.h"
+#include "model/core/cad_image.h"
 
 namespace kestrane {
 

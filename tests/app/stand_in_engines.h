@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/engine_factory.h"
-#include "model/model_error.h"
+#include "model/core/model_error.h"
 
 namespace kestrane::testing {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dxf/cad_to_dxf.h"
-#include "dxf/dxf_image.h"
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/point_entities.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/entities/point_entities.h"
 
 namespace kestrane {
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "built_drawing.h"
-#include "dxf/cad_to_dxf.h"
-#include "dxf/dxf_image.h"
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/hatch.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/entities/hatch.h"
 
 namespace kestrane {
 namespace {

@@ -16,8 +16,8 @@
 
 #include <unistd.h>
 
-#include "dxf/dxf_image.h"
-#include "model/block.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
 
 namespace kestrane {
 namespace {

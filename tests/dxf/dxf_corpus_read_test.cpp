@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_image.h"
-#include "model/model_error.h"
+#include "dxf/read/dxf_image.h"
+#include "model/core/model_error.h"
 
 namespace kestrane {
 namespace {

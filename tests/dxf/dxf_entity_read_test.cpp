@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_image.h"
-#include "model/block.h"
-#include "model/circular_entities.h"
-#include "model/dimension_entity.h"
-#include "model/hatch.h"
-#include "model/insert_entities.h"
-#include "model/mtext_entities.h"
-#include "model/point_entities.h"
-#include "model/polyline_entities.h"
-#include "model/text_entities.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
+#include "model/entities/circular_entities.h"
+#include "model/entities/dimension_entity.h"
+#include "model/entities/hatch.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/mtext_entities.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/text_entities.h"
 
 namespace kestrane {
 namespace {

@@ -5,16 +5,16 @@
 
 #include <string>
 
-#include "dxf/dxf_image.h"
-#include "model/block.h"
-#include "model/dictionary.h"
-#include "model/drawing_variables.h"
-#include "model/field.h"
-#include "model/mline_style.h"
-#include "model/plot_settings.h"
-#include "model/raster_entities.h"
-#include "model/sort_entities.h"
-#include "model/table_style.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
+#include "model/objects/dictionary.h"
+#include "model/objects/drawing_variables.h"
+#include "model/objects/field.h"
+#include "model/objects/mline_style.h"
+#include "model/objects/plot_settings.h"
+#include "model/entities/raster_entities.h"
+#include "model/objects/sort_entities.h"
+#include "model/objects/table_style.h"
 
 namespace kestrane {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_binary_reader.h"
-#include "dxf/dxf_pair_reader.h"
-#include "model/model_error.h"
+#include "dxf/read/dxf_binary_reader.h"
+#include "dxf/read/dxf_pair_reader.h"
+#include "model/core/model_error.h"
 
 namespace kestrane {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dxf/cad_to_dxf.h"
-#include "dxf/dxf_image.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/read/dxf_image.h"
 
 namespace kestrane {
 namespace {

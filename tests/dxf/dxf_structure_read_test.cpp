@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "dxf/dxf_image.h"
-#include "model/block.h"
-#include "model/dictionary.h"
-#include "model/model_error.h"
-#include "model/table_records.h"
+#include "dxf/read/dxf_image.h"
+#include "model/tables/block.h"
+#include "model/objects/dictionary.h"
+#include "model/core/model_error.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

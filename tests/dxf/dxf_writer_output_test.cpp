@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dxf/dxf_writer_output.h"
-#include "dxf/written_handles.h"
-#include "model/point_entities.h"
+#include "dxf/write/dxf_writer_output.h"
+#include "dxf/write/written_handles.h"
+#include "model/entities/point_entities.h"
 
 namespace kestrane {
 namespace {

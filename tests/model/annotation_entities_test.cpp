@@ -4,17 +4,17 @@
 #include <cmath>
 #include <memory>
 
-#include "model/arrow_blocks.h"
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/dimension_entity.h"
-#include "model/dimension_properties.h"
-#include "model/group.h"
-#include "model/extended_data.h"
-#include "model/insert_entities.h"
-#include "model/mtext_entities.h"
-#include "model/table_records.h"
-#include "model/text_entities.h"
+#include "model/tables/arrow_blocks.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/entities/dimension_entity.h"
+#include "model/entities/dimension_properties.h"
+#include "model/core/group.h"
+#include "model/core/extended_data.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/mtext_entities.h"
+#include "model/tables/table_records.h"
+#include "model/entities/text_entities.h"
 
 namespace kestrane {
 namespace {

@@ -2,16 +2,16 @@
 // viewports, solids and replacement groups.
 #include <gtest/gtest.h>
 
-#include "model/acis_entities.h"
-#include "model/block.h"
-#include "model/circular_entities.h"
-#include "model/converter.h"
-#include "model/hatch.h"
-#include "model/point_entities.h"
-#include "model/proxy_entity.h"
-#include "model/raster_entities.h"
-#include "model/table_records.h"
-#include "model/viewport.h"
+#include "model/entities/acis_entities.h"
+#include "model/tables/block.h"
+#include "model/entities/circular_entities.h"
+#include "model/core/converter.h"
+#include "model/entities/hatch.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/proxy_entity.h"
+#include "model/entities/raster_entities.h"
+#include "model/tables/table_records.h"
+#include "model/entities/viewport.h"
 
 namespace kestrane {
 namespace {

@@ -6,14 +6,14 @@
 #include <functional>
 #include <numbers>
 
-#include "model/boundary_outline.h"
-#include "model/converter.h"
-#include "model/group.h"
-#include "model/hatch.h"
-#include "model/ocs.h"
-#include "model/point_entities.h"
-#include "model/polyline_entities.h"
-#include "model/table_records.h"
+#include "model/geometry/boundary_outline.h"
+#include "model/core/converter.h"
+#include "model/core/group.h"
+#include "model/entities/hatch.h"
+#include "model/geometry/ocs.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

@@ -1,10 +1,10 @@
 // Containers: ownership, refusal, the case-insensitive name index.
 #include <gtest/gtest.h>
 
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/group.h"
-#include "model/table_records.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/core/group.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

@@ -3,11 +3,11 @@
 
 #include <set>
 
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/dictionary.h"
-#include "model/section.h"
-#include "model/table_records.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/objects/dictionary.h"
+#include "model/core/section.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

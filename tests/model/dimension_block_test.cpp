@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/dimension_entity.h"
-#include "model/extended_data.h"
-#include "model/insert_entities.h"
-#include "model/leader_entity.h"
-#include "model/ocs.h"
-#include "model/point_entities.h"
-#include "model/table_records.h"
-#include "model/text_entities.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/entities/dimension_entity.h"
+#include "model/core/extended_data.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/leader_entity.h"
+#include "model/geometry/ocs.h"
+#include "model/entities/point_entities.h"
+#include "model/tables/table_records.h"
+#include "model/entities/text_entities.h"
 
 namespace kestrane {
 namespace {

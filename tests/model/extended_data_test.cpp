@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "model/extended_data.h"
+#include "model/core/extended_data.h"
 
 namespace kestrane {
 namespace {

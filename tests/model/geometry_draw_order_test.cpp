@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/dictionary.h"
-#include "model/point_entities.h"
-#include "model/sort_entities.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/objects/dictionary.h"
+#include "model/entities/point_entities.h"
+#include "model/objects/sort_entities.h"
 
 namespace kestrane {
 namespace {

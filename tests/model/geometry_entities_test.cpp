@@ -6,14 +6,14 @@
 #include <memory>
 #include <numbers>
 
-#include "model/circular_entities.h"
-#include "model/construction_lines.h"
-#include "model/converter.h"
-#include "model/ocs.h"
-#include "model/point_entities.h"
-#include "model/polyline_entities.h"
-#include "model/spline_entities.h"
-#include "model/table_records.h"
+#include "model/entities/circular_entities.h"
+#include "model/entities/construction_lines.h"
+#include "model/core/converter.h"
+#include "model/geometry/ocs.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/spline_entities.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

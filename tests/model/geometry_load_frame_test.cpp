@@ -6,12 +6,12 @@
 #include <fstream>
 #include <memory>
 
-#include "model/block.h"
-#include "model/cad_image.h"
-#include "model/dictionary.h"
-#include "model/model_error.h"
-#include "model/point_entities.h"
-#include "model/table_records.h"
+#include "model/tables/block.h"
+#include "model/core/cad_image.h"
+#include "model/objects/dictionary.h"
+#include "model/core/model_error.h"
+#include "model/entities/point_entities.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

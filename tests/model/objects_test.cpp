@@ -1,10 +1,10 @@
 // Non-graphical objects: layouts with plot settings, page setups and field codes.
 #include <gtest/gtest.h>
 
-#include "model/converter.h"
-#include "model/dictionary.h"
-#include "model/field.h"
-#include "model/plot_settings.h"
+#include "model/core/converter.h"
+#include "model/objects/dictionary.h"
+#include "model/objects/field.h"
+#include "model/objects/plot_settings.h"
 
 namespace kestrane {
 namespace {

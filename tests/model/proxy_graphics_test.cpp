@@ -5,12 +5,12 @@
 #include <cstring>
 #include <numbers>
 
-#include "model/converter.h"
-#include "model/hatch.h"
-#include "model/point_entities.h"
-#include "model/polyline_entities.h"
-#include "model/proxy_graphics.h"
-#include "model/text_entities.h"
+#include "model/core/converter.h"
+#include "model/entities/hatch.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/proxy_graphics.h"
+#include "model/entities/text_entities.h"
 
 namespace kestrane {
 namespace {

@@ -1,10 +1,10 @@
 // Table records: the rules readers and writers rely on.
 #include <gtest/gtest.h>
 
-#include "model/block.h"
-#include "model/converter.h"
-#include "model/dictionary.h"
-#include "model/table_records.h"
+#include "model/tables/block.h"
+#include "model/core/converter.h"
+#include "model/objects/dictionary.h"
+#include "model/tables/table_records.h"
 
 namespace kestrane {
 namespace {

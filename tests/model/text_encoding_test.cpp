@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "model/code_page.h"
-#include "model/text_encoding.h"
+#include "model/core/code_page.h"
+#include "model/core/text_encoding.h"
 
 namespace kestrane {
 namespace {

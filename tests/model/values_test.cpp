@@ -1,9 +1,9 @@
 // Value rules shared by every reader: versions, colours, line weights.
 #include <gtest/gtest.h>
 
-#include "model/converter.h"
-#include "model/header_vars.h"
-#include "model/types.h"
+#include "model/core/converter.h"
+#include "model/core/header_vars.h"
+#include "model/core/types.h"
 
 namespace kestrane {
 namespace {

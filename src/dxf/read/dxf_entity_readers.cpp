@@ -1,0 +1,1375 @@
+// Readers of the graphical entities: which group codes each kind takes and how
+// they move into its model object.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "dxf/read/dxf_objects.h"
+#include "model/entities/acad_table.h"
+#include "model/entities/acis_entities.h"
+#include "model/tables/block.h"
+#include "model/entities/circular_entities.h"
+#include "model/entities/construction_lines.h"
+#include "model/entities/dimension_entity.h"
+#include "model/entities/hatch.h"
+#include "model/entities/leader_entity.h"
+#include "model/entities/mline.h"
+#include "model/entities/mtext_entities.h"
+#include "model/entities/ole_frame.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/proxy_entity.h"
+#include "model/entities/proxy_graphics.h"
+#include "model/entities/raster_entities.h"
+#include "model/entities/spline_entities.h"
+#include "model/tables/table_records.h"
+#include "model/entities/text_entities.h"
+#include "model/entities/viewport.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+// Hexadecimal text (DXF 310 chunks) appended as bytes; a stray odd digit is dropped.
+void AppendHexBytes(std::string_view hex, std::vector<std::uint8_t>& out) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  hex = TrimDxfValue(hex);
+  out.reserve(out.size() + hex.size() / 2);
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) break;
+    out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
+  }
+}
+
+// A point given coordinate by coordinate: X starts it, Y and Z complete it.
+void SetCoordinate(std::vector<TFPoint>& points, int code, double v) {
+  if (code < 20) {
+    points.push_back(TFPoint{v, 0, 0});
+  } else if (!points.empty()) {
+    (code < 30 ? points.back().Y : points.back().Z) = v;
+  }
+}
+
+template <class T>
+T& ModelAs(TdxfObject& o) {
+  return static_cast<T&>(*o.Model);
+}
+
+// ---- line family: POINT, LINE, SOLID, TRACE, 3DFACE, RAY, XLINE
+
+class TdxfPenLine : public TdxfEntity {};
+
+class TdxfPoint : public TdxfEntity {
+ public:
+  TdxfPoint() { SetModel(std::make_unique<TsgDXFPoint>()); }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& p = ModelAs<TsgDXFPoint>(*this);
+    p.Point = Points[0];
+    p.Thickness = Thickness;
+  }
+};
+
+class TdxfLine : public TdxfPenLine {
+ public:
+  TdxfLine() { SetModel(std::make_unique<TsgDXFLine>()); }
+  explicit TdxfLine(std::unique_ptr<TsgDXFLine> model) { SetModel(std::move(model)); }
+  void Apply(TdxfLoader& l) override {
+    TdxfPenLine::Apply(l);
+    ModelAs<TsgDXFLine>(*this).Point1 = Points[1];
+  }
+};
+
+class TdxfSolid : public TdxfLine {
+ public:
+  explicit TdxfSolid(std::unique_ptr<TsgDXFSolid> model) : TdxfLine(std::move(model)) {}
+  void Apply(TdxfLoader& l) override {
+    TdxfLine::Apply(l);
+    auto& s = ModelAs<TsgDXFSolid>(*this);
+    s.Point2 = Points[2];
+    s.Point3 = Points[3];
+  }
+};
+
+class TdxfFace : public TdxfSolid {
+ public:
+  TdxfFace() : TdxfSolid(std::make_unique<TsgDXF3dFace>()) {}
+  void Apply(TdxfLoader& l) override {
+    TdxfSolid::Apply(l);
+    Model->SetFlags(Ints[10]);  // invisible edges
+  }
+};
+
+class TdxfRay : public TdxfPenLine {
+ public:
+  explicit TdxfRay(std::unique_ptr<TsgDXFRay> model) { SetModel(std::move(model)); }
+  void Apply(TdxfLoader& l) override {
+    TdxfPenLine::Apply(l);
+    ModelAs<TsgDXFRay>(*this).SetDirection(Points[1]);
+  }
+};
+
+// ---- curves: CIRCLE, ARC, ELLIPSE
+
+class TdxfBasePolyLine : public TdxfEntity {
+ public:
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& c = ModelAs<TsgCADBasePolyline>(*this);
+    c.SetFlags(Ints[10]);
+  }
+};
+
+class TdxfCircle : public TdxfBasePolyLine {
+ public:
+  TdxfCircle() { SetModel(std::make_unique<TsgDXFCircle>()); }
+  explicit TdxfCircle(std::unique_ptr<TsgDXFCircle> model) { SetModel(std::move(model)); }
+  void Apply(TdxfLoader& l) override {
+    TdxfBasePolyLine::Apply(l);
+    // A radius of 1e-9 or less keeps the default 1.
+    ModelAs<TsgDXFCircle>(*this).SetRadius(Reals[0]);
+  }
+};
+
+class TdxfArc : public TdxfCircle {
+ public:
+  TdxfArc() : TdxfCircle(std::make_unique<TsgDXFArc>()) { Reals[11] = 360; }
+  explicit TdxfArc(std::unique_ptr<TsgDXFArc> model) : TdxfCircle(std::move(model)) {}
+  void Apply(TdxfLoader& l) override {
+    TdxfCircle::Apply(l);
+    auto& a = ModelAs<TsgDXFArc>(*this);
+    a.StartAngle = Reals[10];
+    a.EndAngle = Reals[11];
+  }
+};
+
+class TdxfEllipse : public TdxfArc {
+ public:
+  TdxfEllipse() : TdxfArc(std::make_unique<TsgDXFEllipse>()) {
+    Reals[0] = 1;
+    Reals[2] = 2 * std::numbers::pi;
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfBasePolyLine::Apply(l);
+    auto& e = ModelAs<TsgDXFEllipse>(*this);
+    e.RadPt = Points[1];
+    e.Ratio = Reals[0];
+    // Parameters are radians in the file, degrees in the model.
+    e.StartAngle = Reals[1] * kRadToDeg;
+    e.EndAngle = Reals[2] * kRadToDeg;
+  }
+};
+
+// ---- POLYLINE, VERTEX, LWPOLYLINE
+
+class TdxfPolyLine : public TdxfBasePolyLine {
+ public:
+  TdxfPolyLine() { SetModel(std::make_unique<TsgDXFPolyline>()); }
+  explicit TdxfPolyLine(std::unique_ptr<TsgDXFPolyline> model) { SetModel(std::move(model)); }
+  void Apply(TdxfLoader& l) override {
+    TdxfBasePolyLine::Apply(l);
+    auto& p = ModelAs<TsgDXFPolyline>(*this);
+    p.StartWidth = Reals[0];
+    p.EndWidth = Reals[1];
+    p.GlobalWidth = Reals[3];
+    // The smooth-surface densities replace the mesh counts when given.
+    p.MeshM = Ints[13] != 0 ? Ints[13] : Ints[11];
+    p.MeshN = Ints[14] != 0 ? Ints[14] : Ints[12];
+    p.Point = TFPoint{0, 0, Points[0].Z};
+    // Some writers leave out group 66; the vertices that follow still belong
+    // to the polyline (read on their own they would be lost to it).
+    if (!HasChildren && p.EntityKind() == ekPolyline && l.R.Code == 0 &&
+        SameName(TrimDxfValue(l.R.GetString()), "VERTEX"))
+      HasChildren = true;
+  }
+};
+
+class TdxfVertex : public TdxfEntity {
+ public:
+  TdxfVertex() { SetModel(std::make_unique<TsgDXFVertex>()); }
+  void TakeCode(TdxfLoader& l) override {
+    const int code = l.R.Code;
+    if (code >= 71 && code <= 74) faces_[static_cast<size_t>(code - 71)] = l.R.GetInteger(), given_ |= 1 << (code - 71);
+    else TdxfEntity::TakeCode(l);
+  }
+  void Apply(TdxfLoader& l) override {
+    ApplyHandle(l);
+    HasChildren = false;
+    auto& v = ModelAs<TsgDXFVertex>(*this);
+    v.Point = Points[0];
+    v.SetFlags(Ints[10]);
+    if (v.Flags() & TsgDXFVertex::k3dPolylineVertex) v.MarkAs3dVertex();
+    v.SetStartWidth(Reals[0]);
+    v.SetEndWidth(Reals[1]);
+    v.SetBulge(Reals[2]);
+    for (int i = 0; i < 4; ++i)
+      if (given_ & (1 << i)) v.SetFaceIndex(i + 1, faces_[static_cast<size_t>(i)]);
+  }
+
+ private:
+  std::array<std::int32_t, 4> faces_{};
+  int given_ = 0;
+};
+
+class TdxfLWPline : public TdxfPolyLine {
+ public:
+  TdxfLWPline() : TdxfPolyLine(std::make_unique<TsgDXFLWPolyline>()) {}
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    switch (r.Code) {
+      case 10: Flush(); pending_ = TFPoint{r.GetFloat(), 0, 0}; open_ = true; return;
+      case 20: pending_.Y = r.GetFloat(); return;
+      case 40: width0_ = r.GetFloat(); return;
+      case 41: width1_ = r.GetFloat(); return;
+      case 42: bulge_ = r.GetFloat(); return;
+      case 91: return;  // vertex identifier
+      default: TdxfPolyLine::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    Flush();
+    HasChildren = false;
+    TdxfPolyLine::Apply(l);
+    auto& p = ModelAs<TsgDXFLWPolyline>(*this);
+    p.StartWidth = p.EndWidth = 0;
+    p.SetElevation(Elevation);
+    for (auto& v : vertices_) p.AddEntity(std::move(v));
+    vertices_.clear();
+  }
+
+ private:
+  // The vertex begun by the previous group 10 takes the widths and bulge read since.
+  void Flush() {
+    if (!open_) return;
+    auto v = std::make_unique<TsgDXFVertex>();
+    v->Point = pending_;
+    v->SetStartWidth(width0_);
+    v->SetEndWidth(width1_);
+    v->SetBulge(bulge_);
+    vertices_.push_back(std::move(v));
+    width0_ = width1_ = bulge_ = 0;
+    open_ = false;
+  }
+  std::vector<std::unique_ptr<TsgDXFVertex>> vertices_;
+  TFPoint pending_;
+  double width0_ = 0, width1_ = 0, bulge_ = 0;
+  bool open_ = false;
+};
+
+// ---- SPLINE, HELIX, LEADER
+
+class TdxfSpline : public TdxfBasePolyLine {
+ public:
+  TdxfSpline() { SetModel(std::make_unique<TsgDXFSpline>()); }
+  explicit TdxfSpline(std::unique_ptr<TsgDXFSpline> model) { SetModel(std::move(model)); }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    switch (r.Code) {
+      case 10: case 20: case 30: SetCoordinate(control_, r.Code, r.GetFloat()); return;
+      case 11: case 21: case 31: SetCoordinate(fit_, r.Code, r.GetFloat()); return;
+      case 40: knots_.push_back(r.GetFloat()); return;
+      case 41: weights_.push_back(r.GetFloat()); return;
+      default: TdxfBasePolyLine::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfBasePolyLine::Apply(l);
+    auto& s = ModelAs<TsgDXFSpline>(*this);
+    s.Point = control_.empty() ? TFPoint{} : control_.front();
+    s.Degree = static_cast<std::uint8_t>(std::clamp(Ints[11], 0, 255));
+    s.ControlPoints = std::move(control_);
+    s.FitPoints = std::move(fit_);
+    s.KnotsPoints = std::move(knots_);
+    s.Weights = std::move(weights_);
+    s.StartTangentVector = Points[2];
+    s.EndTangentVector = Points[3];
+  }
+
+ protected:
+  std::vector<TFPoint> control_, fit_;
+  std::vector<double> knots_, weights_;
+};
+
+class TdxfHelix : public TdxfSpline {
+ public:
+  TdxfHelix() : TdxfSpline(std::make_unique<TsgCADHelix>()) {}
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    if (r.Code == 100 && TrimDxfValue(r.GetString()) == "AcDbHelix") helix_ = true;
+    if (!helix_) return TdxfSpline::TakeCode(l);
+    switch (r.Code) {
+      case 40: radius_ = r.GetFloat(); return;
+      case 41: turns_ = r.GetFloat(); return;
+      case 42: turnHeight_ = r.GetFloat(); return;
+      case 290: clockwise_ = r.GetInteger() == 0; return;  // 1 is counter-clockwise
+      case 280: constrain_ = r.GetInteger(); return;
+      default: TdxfBasePolyLine::TakeCode(l);  // 10, 11, 12 into the points
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    const TFPoint base = Points[0];
+    TdxfSpline::Apply(l);
+    auto& h = ModelAs<TsgCADHelix>(*this);
+    if (!helix_) return;
+    h.Point = base;
+    h.Start = Points[1];
+    h.AxisVector = Points[2];
+    h.Radius = radius_;
+    h.Turns = turns_;
+    h.TurnHeight = turnHeight_;
+    h.Clockwise = clockwise_;
+    h.Constrain = constrain_;
+  }
+
+ private:
+  bool helix_ = false, clockwise_ = false;
+  double radius_ = 0, turns_ = 0, turnHeight_ = 0;
+  std::int32_t constrain_ = 0;
+};
+
+// The dimension variables an ACAD DSTYLE list names by group code, set on a
+// property set: "1070 code" followed by the value.
+void ApplyDimOverride(TsgDXFDimensionProperties& p, int code, const TsgCADExtendedData& x, int i) {
+  const double real = x.Kind(i) == edDouble ? x.AsDouble(i) : x.AsInt16(i);
+  const int integer = x.Kind(i) == edInt16 ? x.AsInt16(i) : static_cast<int>(x.AsInt32(i));
+  switch (code) {
+#define DIM_VALUE_Real(name) p.Set##name(code == 41 || code == 140 || code == 144 ? std::fabs(real) : real)
+#define DIM_VALUE_Int(name) p.Set##name(static_cast<decltype(p.name())>(integer))
+#define DIM_VALUE_Color(name) p.Set##name(ColorFromIndex(integer))
+#define DIM_VALUE_LineWeight(name) p.Set##name(LineWeightFromHundredths(integer))
+#define DIM_VALUE(name, type, index, gcode, kind) \
+  case gcode: DIM_VALUE_##kind(name); return;
+#define DIM_REF(name, index, gcode, slot) \
+  case gcode: if (slot > 0) p.SetDimArrowHandle(slot, x.AsHandle(i)); return;
+#include "model/entities/dimension_overrides.def"
+#undef DIM_VALUE
+#undef DIM_REF
+#undef DIM_VALUE_Real
+#undef DIM_VALUE_Int
+#undef DIM_VALUE_Color
+#undef DIM_VALUE_LineWeight
+    default: return;
+  }
+}
+
+// Walks the "1070 code, value" pairs of extended data.
+template <class F>
+void ForEachDimPair(const TsgCADExtendedData* x, F&& f) {
+  if (!x) return;
+  for (int i = 0; i + 1 < x->Count(); ++i)
+    if (x->Code(i) == 1070) {
+      f(static_cast<int>(x->AsInt16(i)), i + 1);
+      ++i;
+    }
+}
+
+class TdxfLeader : public TdxfBasePolyLine {
+ public:
+  TdxfLeader() {
+    SetModel(std::make_unique<TsgDXFLeader>());
+    KeepsXData = true;
+    Ints[11] = 1;  // arrowhead
+    Ints[13] = 3;  // created without annotation
+    Ints[14] = 1;  // hook-line direction
+    Ints[15] = 1;  // hook line
+  }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    switch (r.Code) {
+      case 10: case 20: case 30: SetCoordinate(vertices_, r.Code, r.GetFloat()); return;
+      case 211: horizontal_.X = r.GetFloat(); return;
+      case 221: horizontal_.Y = r.GetFloat(); return;
+      case 231: horizontal_.Z = r.GetFloat(); return;
+      default: TdxfBasePolyLine::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfBasePolyLine::Apply(l);
+    auto& d = ModelAs<TsgDXFLeader>(*this);
+    d.SetFlags(0);
+    d.Point = vertices_.empty() ? TFPoint{} : vertices_.front();
+    d.ControlPoints = std::move(vertices_);
+    d.Arrowhead = static_cast<std::uint8_t>(Ints[11]);
+    d.LeaderPathType = static_cast<std::uint8_t>(Ints[12]);
+    const std::string_view style = TrimDxfValue(Texts[3]);
+    if (TsgDXFDimensionStyle* s = l.LookupDimStyle(style)) d.SetDimStyle(s);
+    else if (!style.empty()) d.SetDimStyleName(style);
+    double gap = -1;
+    int tad = -1;
+    ForEachDimPair(XData.get(), [&](int code, int i) {
+      const TsgCADExtendedData& x = *XData;
+      switch (code) {
+        case 40: d.Properties().SetDimScale(std::fabs(x.AsDouble(i))); break;
+        case 41: d.Properties().SetDimAsz(std::fabs(x.AsDouble(i))); break;
+        case 147: gap = x.AsDouble(i); d.Properties().SetDimGap(gap); break;
+        case 77: tad = x.AsInt16(i); d.Properties().SetDimTad(tad); break;
+        case 341: d.Properties().SetDimArrowHandle(TsgDXFDimensionStyle::asLdrBlk, x.AsHandle(i)); break;
+        default: break;
+      }
+    });
+    if (Ints[13] != 3) {
+      const double g = gap >= 0 ? gap : d.Properties().DimGap();
+      const int t = tad >= 0 ? tad : d.Properties().DimTad();
+      d.AddHookLine(Ints[15] == 0, Ints[14], Reals[1], g, t, horizontal_);
+    }
+  }
+
+ private:
+  std::vector<TFPoint> vertices_;
+  TFPoint horizontal_{1, 0, 0};
+};
+
+// ---- TEXT, ATTDEF, ATTRIB, SHAPE
+
+// "^ " in a TEXT stands for a lone "^".
+std::string UnescapeCaret(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (s[i] == '^' && i + 1 < s.size() && s[i + 1] == ' ') ++i;
+  }
+  return out;
+}
+
+class TdxfText : public TdxfEntity {
+ public:
+  TdxfText() : TdxfText(std::make_unique<TsgDXFText>()) {}
+  explicit TdxfText(std::unique_ptr<TsgDXFText> model) {
+    SetModel(std::move(model));
+    Points[1] = cnstFPointUnset;
+    Reals[1] = 1;
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& t = ModelAs<TsgDXFText>(*this);
+    SetStyle(l, t);
+    t.Point = Points[0];
+    t.Point1 = Points[1];
+    t.Height = Reals[0];
+    t.WidthFactor = Reals[1];
+    t.Rotation = Reals[10];
+    t.SetObliqueAngle(Reals[11]);
+    t.GenerationFlags = static_cast<std::uint8_t>(Ints[11]);
+    t.HAlign = static_cast<std::uint8_t>(Ints[12]);
+    t.VAlign = static_cast<std::uint8_t>(VAlignCode());
+    t.SetText(UnescapeCaret(Texts[1]), l.CodePage);
+  }
+
+ protected:
+  virtual std::int32_t VAlignCode() const { return Ints[13]; }
+  template <class E>
+  void SetStyle(TdxfLoader& l, E& t) {
+    const std::string_view name = TrimDxfValue(Texts[7]);
+    if (auto* s = dynamic_cast<TsgDXFStyle*>(l.FindTableItem(msTextStyles, name))) t.SetStyle(s);
+    else if (!name.empty()) t.SetStyleName(name);
+  }
+};
+
+class TdxfAttdef : public TdxfText {
+ public:
+  TdxfAttdef(std::unique_ptr<TsgDXFAttdef> model) : TdxfText(std::move(model)) {}
+  void Apply(TdxfLoader& l) override {
+    TdxfText::Apply(l);
+    auto& a = ModelAs<TsgDXFAttdef>(*this);
+    a.SetFlags(Ints[10] | (a.Flags() & TsgDXFObjectEntity::kInvisibleFlag));
+    // A definition shows its tag, an attribute its value.
+    if (a.EntityKind() == ekAttrib) {
+      a.SetTag(TrimDxfValue(Texts[2]));
+      a.SetValue(a.Text());
+    } else {
+      const std::string text = a.Text();
+      a.SetTag(TrimDxfValue(Texts[2]));
+      a.SetValue(text);
+    }
+  }
+
+ protected:
+  std::int32_t VAlignCode() const override { return Ints[14]; }
+};
+
+class TdxfShape : public TdxfEntity {
+ public:
+  TdxfShape() {
+    SetModel(std::make_unique<TsgDXFShape>());
+    Reals[1] = 1;
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& s = ModelAs<TsgDXFShape>(*this);
+    s.ShapeName = std::string(TrimDxfValue(Texts[2]));
+    s.Point = Points[0];
+    s.Height = Reals[0];
+    s.WidthFactor = Reals[1];
+    s.Rotation = Reals[10];
+    s.ObliqueAngle = Reals[11];
+  }
+};
+
+// ---- INSERT (and MINSERT), DIMENSION, ACAD_TABLE
+
+class TdxfInsert : public TdxfEntity {
+ public:
+  TdxfInsert() : TdxfInsert(std::make_unique<TsgDXFInsert>()) {}
+  explicit TdxfInsert(std::unique_ptr<TsgDXFInsert> model) {
+    SetModel(std::move(model));
+    Reals[1] = Reals[2] = Reals[3] = 1;
+  }
+  void Apply(TdxfLoader& l) override {
+    const std::int32_t columns = Ints[10], rows = Ints[11];
+    if (Model->EntityKind() == ekInsert && !dynamic_cast<TsgCADMInsert*>(Model) &&
+        ((columns > 0 && rows > 1) || (columns > 1 && rows > 0))) {
+      auto m = std::make_unique<TsgCADMInsert>();
+      m->SetColumnCount(columns);
+      m->SetRowCount(rows);
+      m->ColSpacing = Reals[4];
+      m->RowSpacing = Reals[5];
+      SetModel(std::move(m));
+    }
+    TdxfEntity::Apply(l);
+    auto& ins = ModelAs<TsgDXFInsert>(*this);
+    SetBlock(l, ins, TrimDxfValue(Texts[2]));
+    ins.Point = Points[0];
+    ins.PScale = TFPoint{Reals[1], Reals[2], Reals[3]};
+    ins.SetAngle(Reals[10]);
+  }
+
+ protected:
+  static void SetBlock(TdxfLoader& l, TsgDXFInsert& ins, std::string_view name) {
+    if (TsgDXFBlock* b = l.Conv.FindBlock(name)) ins.SetBlock(b);
+    else if (!name.empty()) ins.SetBlockName(name);
+  }
+};
+
+class TdxfDimension : public TdxfInsert {
+ public:
+  TdxfDimension() : TdxfInsert(std::make_unique<TsgDXFDimension>()) { KeepsXData = true; }
+  void Apply(TdxfLoader& l) override {
+    TdxfInsert::Apply(l);
+    auto& d = ModelAs<TsgDXFDimension>(*this);
+    std::string_view style = TrimDxfValue(Texts[3]);
+    if (style.empty()) style = TrimDxfValue(l.Conv.HeadVarStruct.DimStyle);
+    if (TsgDXFDimensionStyle* s = l.LookupDimStyle(style)) d.SetDimStyle(s);
+    else if (!style.empty()) d.SetDimStyleName(style);
+    d.PScale = {1, 1, 1};
+    d.DefPoint = Points[0];
+    d.MiddlePoint = Points[1];
+    d.Point = Points[2];
+    d.LinDefPoint1 = Points[3];
+    d.LinDefPoint2 = Points[4];
+    d.RadDefPoint = Points[5];
+    d.ArcDefPoint = Points[6];
+    d.SetFlags(Ints[10]);
+    d.TextOverride = std::string(Texts[1]);
+    d.TextRotation = Reals[13];
+    ForEachDimPair(XData.get(), [&](int code, int i) {
+      if (code == 340) {
+        const THandle h = XData->AsHandle(i);
+        TsgDXFGroup* styles = l.Conv.Sections(msTextStyles);
+        for (int k = 0; styles && k < styles->Count(); ++k)
+          if (auto* s = dynamic_cast<TsgDXFStyle*>(styles->Items(k)); s && s->Handle() == h)
+            d.Properties().SetDimTextStyle(s);
+        return;
+      }
+      ApplyDimOverride(d.Properties(), code, *XData, i);
+    });
+  }
+};
+
+class TdxfAcadTable : public TdxfInsert {
+ public:
+  TdxfAcadTable() : TdxfInsert(std::make_unique<TsgDXFAcadTable>()) {}
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& t = ModelAs<TsgDXFAcadTable>(*this);
+    const int code = r.Code;
+    if (code == 100) {
+      inTable_ = TrimDxfValue(r.GetString()) == "AcDbTable";
+      return;
+    }
+    if (code == 171) {
+      NextCell(t);
+      if (cell_) cell_->CellType = r.GetInteger() == 1 ? TsgAcadTableCell::kTextCell
+                                                       : TsgAcadTableCell::kBlockCell;
+      return;
+    }
+    if (layoutOpen_) {
+      switch (code) {
+        case 91: rows_ = std::clamp(r.GetInteger(), 0, kMaxCells); return;
+        case 92: if (inTable_) columns_ = std::clamp(r.GetInteger(), 0, kMaxCells); return;
+        case 93: case 94: case 95: case 96:
+          t.OverrideFlags |= r.GetInteger() << (code - 93);
+          return;
+        default: break;
+      }
+    }
+    switch (code) {
+      case 141:
+        if (rows_ > 0) {
+          if (t.RowHeights.size() < static_cast<size_t>(rows_)) t.RowHeights.resize(static_cast<size_t>(rows_));
+          t.RowHeights[static_cast<size_t>(row_)] = r.GetFloat();
+          row_ = (row_ + 1) % rows_;
+        }
+        return;
+      case 142:
+        if (columns_ > 0 && column_ >= 0) {
+          if (t.ColumnWidths.size() < static_cast<size_t>(columns_))
+            t.ColumnWidths.resize(static_cast<size_t>(columns_));
+          t.ColumnWidths[static_cast<size_t>(column_)] = r.GetFloat();
+          if (++column_ >= columns_) {
+            column_ = -1;
+            layoutOpen_ = false;
+            cellRow_ = 0;
+            cellColumn_ = -1;
+          }
+        }
+        return;
+      default: break;
+    }
+    if (cell_ && TakeCellCode(l, *cell_)) return;
+    switch (code) {
+      case 40: t.HorizontalCellMargin = r.GetFloat(); return;
+      case 41: t.VerticalCellMargin = r.GetFloat(); return;
+      case 70: t.FlowDirection = r.GetInteger(); return;
+      case 280: t.TitleSuppressed = r.GetInteger() == 1; return;
+      case 281: t.HeaderSuppressed = r.GetInteger() == 1; return;
+      case 90: t.TableFlags = r.GetInteger(); return;
+      case 342: styleHandle_ = r.GetHandle(); return;
+      case 343: blockHandle_ = r.GetHandle(); return;
+      case 11: case 21: case 31: TdxfInsert::TakeCode(l); return;
+      default: TdxfInsert::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    HasChildren = false;
+    TdxfInsert::Apply(l);
+    auto& t = ModelAs<TsgDXFAcadTable>(*this);
+    t.HorizontalDirection = Points[1];
+    t.TableStyleHandle = styleHandle_;
+    if (blockHandle_) {
+      const auto it = l.BlocksByRecordHandle.find(blockHandle_);
+      if (it != l.BlocksByRecordHandle.end()) t.SetBlock(it->second);
+    }
+  }
+
+ private:
+  // Rows and columns come from the file; the cells they imply are capped so
+  // that a damaged count cannot ask for more than a table can show.
+  static constexpr std::int32_t kMaxCells = 1 << 15;
+
+  void NextCell(TsgDXFAcadTable& t) {
+    if (columns_ <= 0) return;
+    if (++cellColumn_ >= columns_) {
+      cellColumn_ = 0;
+      ++cellRow_;
+    }
+    if (cellRow_ >= std::max(rows_, 1) || static_cast<std::int64_t>(t.Cells.size()) >= kMaxCells) {
+      cell_ = nullptr;
+      return;
+    }
+    t.Cells.emplace_back();
+    cell_ = &t.Cells.back();
+  }
+  bool TakeCellCode(TdxfLoader& l, TsgAcadTableCell& c) {
+    TdxfReader& r = l.R;
+    auto lw = [&] { return LineWeightFromHundredths(r.GetInteger()); };
+    TsgAcadTableCellStyle& s = c.Style;
+    const int code = r.Code;
+    switch (code) {
+      case 1: case 3: {
+        std::string store;
+        c.Text += l.Decode(r.GetString(), store);
+        return true;
+      }
+      case 7: {
+        std::string store;
+        s.TextStyle = dynamic_cast<TsgDXFStyle*>(
+            l.FindTableItem(msTextStyles, TrimDxfValue(l.Decode(r.GetString(), store))));
+        return true;
+      }
+      case 140: s.TextHeight = r.GetFloat(); return true;
+      case 144: c.BlockScale = r.GetFloat(); return true;
+      case 145: c.Rotation = r.GetFloat(); return true;
+      case 170: s.Alignment = r.GetInteger(); return true;
+      case 172: c.Flags = r.GetInteger(); return true;
+      case 173: c.Merged = r.GetInteger(); return true;
+      case 174: c.AutoFit = r.GetInteger() == 1; return true;
+      case 175: c.ColumnSpan = r.GetInteger(); return true;
+      case 176: c.RowSpan = r.GetInteger(); return true;
+      case 177: c.OverrideFlags = r.GetInteger(); return true;
+      case 178: c.VirtualEdge = r.GetInteger() == 1; return true;
+      case 179: return true;  // attribute definition count: the 331 groups say it
+      case 63: s.FillColor = ColorFromIndex(r.GetInteger()); return true;
+      case 64: s.ContentColor = ColorFromIndex(r.GetInteger()); return true;
+      case 65: case 66: case 67: case 68: case 69:
+        s.Borders[static_cast<size_t>(code - 64)].Color = ColorFromIndex(r.GetInteger());
+        return true;
+      case 274: case 275: case 276: case 277: case 278: case 279:
+        s.Borders[static_cast<size_t>(code - 274)].LineWeight = lw();
+        return true;
+      case 283: s.FillOn = r.GetInteger() == 1; return true;
+      case 284: case 285: case 286: case 287: case 288: case 289:
+        s.Borders[static_cast<size_t>(code - 284)].Visible = r.GetInteger() == 1;
+        return true;
+      case 300: {
+        std::string store;
+        if (c.Attributes.empty()) c.Attributes.emplace_back();
+        c.Attributes.back().Value = std::string(l.Decode(r.GetString(), store));
+        return true;
+      }
+      case 331: c.Attributes.emplace_back().AttdefHandle = r.GetHandle(); return true;
+      case 340: c.BlockRecordHandle = r.GetHandle(); return true;
+      case 344: return true;  // field objects are read later, with OBJECTS
+      default: return false;
+    }
+  }
+
+  TsgAcadTableCell* cell_ = nullptr;
+  std::int32_t rows_ = 0, columns_ = 0, row_ = 0, column_ = 0;
+  std::int32_t cellRow_ = 0, cellColumn_ = -1;
+  bool layoutOpen_ = true, inTable_ = false;
+  THandle styleHandle_ = 0, blockHandle_ = 0;
+};
+
+// ---- MTEXT, TOLERANCE
+
+// Blocks of table entities lay their texts out by the table's rules: an
+// anonymous block named "*T" and a digit, or "*TsgTbl...".
+bool IsTableBlock(const TsgDXFBlock& b) {
+  const std::string_view n = b.GetName();
+  const bool anonymous = (b.Flags() & 1) != 0 || (!n.empty() && n[0] == '*');
+  if (!anonymous || n.size() < 3 || (n[1] != 'T' && n[1] != 't')) return false;
+  return (n[2] >= '0' && n[2] <= '9') || n.starts_with("*TsgTbl");
+}
+
+class TdxfMText : public TdxfEntity {
+ public:
+  TdxfMText() : TdxfMText(std::make_unique<TsgDXFMText>()) {}
+  explicit TdxfMText(std::unique_ptr<TsgDXFMText> model) {
+    SetModel(std::move(model));
+    Points[1] = cnstFPointUnset;
+    Reals[4] = 1;   // line spacing factor
+    Ints[13] = 1;   // line spacing style
+  }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    // The text comes in chunks of 250: every group 3 in order, then the group 1.
+    if (r.Code == 3) {
+      std::string store;
+      chunks_ += l.Decode(r.GetString(), store);
+      return;
+    }
+    TdxfEntity::TakeCode(l);
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& m = ModelAs<TsgDXFMText>(*this);
+    const std::string_view name = TrimDxfValue(Texts[7]);
+    if (auto* s = dynamic_cast<TsgDXFStyle*>(l.FindTableItem(msTextStyles, name))) m.SetStyle(s);
+    else if (!name.empty()) m.SetStyleName(name);
+    m.Point = Points[0];
+    m.Height = Reals[0];
+    m.RectWidth = Reals[1];
+    m.SetAngle(Reals[10]);
+    if (!IsUnset(Points[1])) m.SetDirection(Points[1]);
+    m.Attachment = static_cast<std::uint8_t>(Ints[11]);
+    m.LineSpacingFactor = Reals[4];
+    m.LineSpacingStyle = static_cast<std::uint8_t>(Ints[13]);
+    m.TextValue = std::move(chunks_);
+    m.TextValue += Texts[1];
+    for (const TdxfObject* p = Parent; p; p = p->Parent)
+      if (auto* b = dynamic_cast<const TsgDXFBlock*>(p->Model)) {
+        if (IsTableBlock(*b)) m.AlternativeLayout = 1;
+        break;
+      }
+  }
+
+ protected:
+  std::string chunks_;
+};
+
+class TdxfTolerance : public TdxfMText {
+ public:
+  TdxfTolerance() : TdxfMText(std::make_unique<TsgDXFTolerance>()) { KeepsXData = true; }
+  void TakeCode(TdxfLoader& l) override { TdxfEntity::TakeCode(l); }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& t = ModelAs<TsgDXFTolerance>(*this);
+    t.TextValue = std::string(Texts[1]);
+    t.Point = Points[0];
+    if (!IsUnset(Points[1])) t.SetDirection(Points[1]);
+    const std::string_view style = TrimDxfValue(Texts[3]);
+    if (!style.empty()) t.SetDimStyle(l.Conv.ObtainDimStyle(style));
+    ForEachDimPair(XData.get(), [&](int code, int i) {
+      const TsgCADExtendedData& x = *XData;
+      switch (code) {
+        case 40: t.Scale = std::fabs(x.AsDouble(i)); break;
+        case 140: t.Height = std::fabs(x.AsDouble(i)); break;
+        case 176: t.TextColor = ColorFromIndex(x.AsInt16(i)); break;
+        case 340: {
+          TsgDXFGroup* styles = l.Conv.Sections(msTextStyles);
+          for (int k = 0; styles && k < styles->Count(); ++k)
+            if (auto* s = dynamic_cast<TsgDXFStyle*>(styles->Items(k)); s && s->Handle() == x.AsHandle(i))
+              t.SetStyle(s);
+          break;
+        }
+        default: break;
+      }
+    });
+  }
+};
+
+// ---- HATCH, MPOLYGON
+
+class TdxfHatch : public TdxfEntity {
+ public:
+  explicit TdxfHatch(bool mpolygon) : mpolygon_(mpolygon) {
+    if (mpolygon) SetModel(std::make_unique<TsgCADMPolygon>());
+    else SetModel(std::make_unique<TsgCADHatch>());
+  }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    const int code = r.Code;
+    auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
+    auto* hatch = dynamic_cast<TsgCADHatch*>(Model);
+    if (code == 91 && phase_ == 0) {
+      phase_ = 1;
+      pathsLeft_ = r.GetInteger();
+      return;
+    }
+    if (code == 92 && phase_ == 1) {
+      path_ = &poly.AddBoundaryList(r.GetInteger());
+      curve_ = nullptr;
+      afterSpline_ = false;
+      --pathsLeft_;
+      return;
+    }
+    if (phase_ == 1 && path_ && TakeBoundaryCode(l, *path_)) return;
+    if (phase_ == 1 && (code == 75 || code == 76 || code == 98)) phase_ = 2;
+    switch (code) {
+      case 2: poly.SetHatchName(TrimDxfValue(l.Decode(r.GetString(), TextStore(2)))); return;
+      case 70:
+        if (!mpolygon_ && r.GetInteger() != 0 && phase_ == 0) {
+          // A solid-filled HATCH is a curve polygon.
+          auto solid = std::make_unique<TsgCADCurvePolygon>();
+          solid->SetHatchName(poly.HatchName());
+          solid->SolidFill = true;
+          SetModel(std::move(solid));
+        }
+        if (!mpolygon_) ModelAs<TsgCADCurvePolygon>(*this).SolidFill = r.GetInteger() != 0;
+        return;
+      case 71:
+        if (mpolygon_) poly.SolidFill = r.GetInteger() != 0;
+        else if (hatch) hatch->Associative = r.GetInteger() != 0;
+        return;
+      case 450: poly.GradientFlag = static_cast<std::uint8_t>(r.GetInteger()); poly.BeginGradientColors(); return;
+      case 460: poly.GradientAngle = r.GetFloat() * kRadToDeg; return;
+      case 461: poly.GradientUnshifted = std::fabs(r.GetFloat()) < 1e-6 ? 1 : 0; return;
+      case 462: poly.GradientTint = r.GetFloat(); return;
+      case 452: poly.GradientOneColor = r.GetInteger() != 0; return;
+      case 470: poly.GradientName = std::string(TrimDxfValue(r.GetString())); return;
+      case 63:
+        if (auto* mp = dynamic_cast<TsgCADMPolygon*>(Model)) mp->FillColor = ColorFromIndex(r.GetInteger());
+        else poly.AddGradientColorIndex(r.GetInteger());
+        return;
+      case 421: poly.AddGradientTrueColor(static_cast<std::uint32_t>(r.GetInteger()) & 0xFFFFFF); return;
+      default: break;
+    }
+    if (hatch) {
+      TsgCADHatchPatternData& pd = hatch->PatternData();
+      switch (code) {
+        case 52: pd.PatternAngle = r.GetFloat(); return;
+        case 41: pd.PatternScale = r.GetFloat(); return;
+        case 53: pd.Pattren.emplace_back().LineAngle = r.GetFloat(); return;
+        case 43: case 44: case 45: case 46:
+          if (!pd.Pattren.empty()) {
+            TsgHatchPatternLine& pl = pd.Pattren.back();
+            const double v = r.GetFloat();
+            if (code == 43) pl.BasePoint.X = v;
+            else if (code == 44) pl.BasePoint.Y = v;
+            else if (code == 45) pl.Offset.X = v;
+            else pl.Offset.Y = v;
+          }
+          return;
+        case 49: if (!pd.Pattren.empty()) pd.Pattren.back().Lines.push_back(r.GetFloat()); return;
+        case 79: return;
+        case 75: hatch->HatchStyle = r.GetInteger(); return;
+        case 76: hatch->PatternType = r.GetInteger(); return;
+        case 77: hatch->PatternDouble = r.GetInteger() != 0; return;
+        case 47: hatch->PixelSize = r.GetFloat(); return;
+        case 10: case 20: case 30:
+          if (phase_ == 2) {
+            if (code == 10) hatch->SeedPoints.push_back(TFPoint{r.GetFloat(), 0, 0});
+            else if (!hatch->SeedPoints.empty()) hatch->SeedPoints.back().Y = r.GetFloat();
+            return;
+          }
+          break;
+        default: break;
+      }
+    }
+    if (mpolygon_ && phase_ >= 1 && (code == 11 || code == 21)) {
+      (code == 11 ? poly.Offset.X : poly.Offset.Y) = r.GetFloat();
+      return;
+    }
+    TdxfEntity::TakeCode(l);
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
+    poly.Elevation = Points[0].Z;
+    if (auto* hatch = dynamic_cast<TsgCADHatch*>(Model)) hatch->PatternData().Name = hatch->HatchName();
+  }
+
+ private:
+  // Codes of one boundary path; false for codes that belong to the hatch.
+  bool TakeBoundaryCode(TdxfLoader& l, Tsg2DBoundaryList& path) {
+    TdxfReader& r = l.R;
+    const int code = r.Code;
+    if (code == 72) {
+      StartCurve(path, r.GetInteger());
+      return true;
+    }
+    if (code == 93) {
+      if (!curve_ && (path.IsPolylinePath() || mpolygon_)) StartCurve(path, 0);
+      return true;
+    }
+    if (code == 97) {
+      // A spline edge of a newer drawing is followed by its fit-point count.
+      if (afterSpline_ && l.Conv.HeadVarStruct.ACADVer > acR2007) {
+        afterSpline_ = false;
+        return true;
+      }
+      curve_ = nullptr;
+      if (pathsLeft_ <= 0) phase_ = 2;
+      return true;
+    }
+    if (code == 330) {
+      path.SourceHandles.push_back(r.GetHandle());
+      return true;
+    }
+    if (!curve_) return false;
+    const double v = r.GetFloat();
+    switch (curve_->EdgeType()) {
+      case btPolyline: {
+        auto& p = static_cast<Tsg2DPolyline&>(*curve_);
+        if (code == 10) p.Points.push_back(TF2DPoint{v, 0});
+        else if (code == 20 && !p.Points.empty()) p.Points.back().Y = v;
+        else if (code == 42) p.Bulges.push_back(v);
+        else if (code == 73) p.Closed = r.GetInteger() != 0;
+        else if (mpolygon_ && (code == 11 || code == 21)) return false;
+        else return false;
+        return true;
+      }
+      case btLine: {
+        auto& p = static_cast<Tsg2DLine&>(*curve_);
+        if (code == 10) p.StartPoint.X = v;
+        else if (code == 20) p.StartPoint.Y = v;
+        else if (code == 11) p.EndPoint.X = v;
+        else if (code == 21) p.EndPoint.Y = v;
+        else return false;
+        return true;
+      }
+      case btCircularArc:
+      case btEllipticArc: {
+        auto& a = static_cast<Tsg2DArc&>(*curve_);
+        auto* e = curve_->EdgeType() == btEllipticArc ? static_cast<Tsg2DEllipse*>(curve_) : nullptr;
+        if (code == 10) a.CenterPoint.X = v;
+        else if (code == 20) a.CenterPoint.Y = v;
+        else if (code == 11 && e) e->MajorPoint.X = v;
+        else if (code == 21 && e) e->MajorPoint.Y = v;
+        else if (code == 40) (e ? e->Ratio : a.Radius) = v;
+        else if (code == 50) a.StartParam = v;
+        else if (code == 51) a.EndParam = v;
+        else if (code == 73) a.CounterClockWise = r.GetInteger() != 0;
+        else return false;
+        return true;
+      }
+      case btSpline: {
+        auto& s = static_cast<Tsg2DSpline&>(*curve_);
+        if (code == 10) s.ControlPoints.push_back(TF2DPoint{v, 0});
+        else if (code == 20 && !s.ControlPoints.empty()) s.ControlPoints.back().Y = v;
+        else if (code == 11) s.FitPoints.push_back(TF2DPoint{v, 0});
+        else if (code == 21 && !s.FitPoints.empty()) s.FitPoints.back().Y = v;
+        else if (code == 12) s.StartTangent.X = v;
+        else if (code == 22) s.StartTangent.Y = v;
+        else if (code == 13) s.EndTangent.X = v;
+        else if (code == 23) s.EndTangent.Y = v;
+        else if (code == 40) s.Knots.push_back(v);
+        else if (code == 42) s.Weights.push_back(v);
+        else if (code == 73) s.Rational = r.GetInteger() != 0;
+        else if (code == 74) s.Periodic = r.GetInteger() != 0;
+        else if (code == 94) s.Degree = static_cast<std::uint8_t>(std::clamp(r.GetInteger(), 0, 255));
+        else if (code == 95 || code == 96) return true;
+        else return false;
+        return true;
+      }
+    }
+    return false;
+  }
+  void StartCurve(Tsg2DBoundaryList& path, std::int32_t type) {
+    afterSpline_ = false;
+    if (mpolygon_ || path.IsPolylinePath()) {
+      // In a polyline path group 72 says whether bulges follow.
+      if (!curve_ || curve_->EdgeType() != btPolyline) curve_ = path.AddNew<Tsg2DPolyline>();
+      return;
+    }
+    switch (type) {
+      case btLine: curve_ = path.AddNew<Tsg2DLine>(); break;
+      case btCircularArc: curve_ = path.AddNew<Tsg2DArc>(); break;
+      case btEllipticArc: curve_ = path.AddNew<Tsg2DEllipse>(); break;
+      case btSpline: curve_ = path.AddNew<Tsg2DSpline>(); afterSpline_ = true; break;
+      default: curve_ = path.AddNew<Tsg2DPolyline>(); break;
+    }
+  }
+
+  bool mpolygon_;
+  int phase_ = 0;  // 0 before the boundary, 1 in it, 2 after it
+  std::int32_t pathsLeft_ = 0;
+  Tsg2DBoundaryList* path_ = nullptr;
+  Tsg2DCurve* curve_ = nullptr;
+  bool afterSpline_ = false;
+};
+
+// ---- WIPEOUT, IMAGE
+
+class TdxfWipeout : public TdxfBasePolyLine {
+ public:
+  TdxfWipeout() : TdxfWipeout(std::make_unique<TsgCADWipeout>()) {}
+  explicit TdxfWipeout(std::unique_ptr<TsgCADWipeout> model) {
+    SetModel(std::move(model));
+    Ints[10] = ModelAs<TsgCADWipeout>(*this).DisplayFlags;
+  }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& w = ModelAs<TsgCADWipeout>(*this);
+    switch (r.Code) {
+      case 14: clipX_ = r.GetFloat(); return;
+      case 24: w.ClipPoints.push_back(TF2DPoint{clipX_, r.GetFloat()}); return;
+      case 280: w.ClippingOn = r.GetInteger() != 0; return;
+      case 281: w.Brightness = static_cast<std::uint8_t>(r.GetInteger()); return;
+      case 282: w.Contrast = static_cast<std::uint8_t>(r.GetInteger()); return;
+      case 283: w.Fade = static_cast<std::uint8_t>(r.GetInteger()); return;
+      default: TdxfBasePolyLine::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& w = ModelAs<TsgCADWipeout>(*this);
+    w.Point = Points[0];
+    w.UVector = Points[1];
+    w.VVector = Points[2];
+    w.Size = Points[3];
+    w.DisplayFlags = Ints[10];
+    w.ClipBoundaryType = static_cast<std::uint8_t>(Ints[11]);
+  }
+
+ private:
+  double clipX_ = 0;
+};
+
+class TdxfImageEnt : public TdxfWipeout {
+ public:
+  TdxfImageEnt() : TdxfWipeout(std::make_unique<TsgDXFImageEnt>()) {}
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& im = ModelAs<TsgDXFImageEnt>(*this);
+    if (r.Code == 340) im.ImageDefHandle = r.GetHandle();
+    else if (r.Code == 360) im.ImageDefReactorHandle = r.GetHandle();
+    else if (r.Code == 310) AppendHexBytes(r.GetString(), im.Picture);
+    else TdxfWipeout::TakeCode(l);
+  }
+};
+
+// ---- VIEWPORT, OLE2FRAME
+
+class TdxfViewport : public TdxfEntity {
+ public:
+  TdxfViewport() {
+    SetModel(std::make_unique<TsgDXFViewport>());
+    Ints[8] = Ints[9] = 1;  // status and number
+  }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& v = ModelAs<TsgDXFViewport>(*this);
+    switch (r.Code) {
+      case 90: flags_ = r.GetInteger(); return;
+      case 331: case 341: v.FrozenLayers.push_back(r.GetHandle()); return;
+      case 340: v.ClippingBoundaryHandle = r.GetHandle(); return;
+      default: TdxfEntity::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& v = ModelAs<TsgDXFViewport>(*this);
+    v.PSpaceCenter = Points[0];
+    v.MSpaceCenter = Points[2];
+    v.SetViewDirection(Points[6]);
+    v.ViewTarget = Points[7];
+    v.PSpaceWidth = Reals[0];
+    v.PSpaceHeight = Reals[1];
+    v.LensLength = Reals[2] != 0 ? Reals[2] : v.LensLength;
+    v.FrontClipPlane = Reals[3];
+    v.BackClipPlane = Reals[4];
+    v.MSpaceHeight = Reals[5];
+    v.ViewTwistAngle = Reals[11];
+    v.StatusField = Ints[8];
+    v.ThisID = Ints[9];
+    v.SetFlags(flags_);
+    // The viewport keeps its handle from the file at once: layouts refer to it.
+    if (Handle) v.RegisterHandle(l.Conv);
+  }
+
+ private:
+  std::int32_t flags_ = 0;
+};
+
+class TdxfOLE : public TdxfEntity {
+ public:
+  TdxfOLE() { SetModel(std::make_unique<TsgDXFOle2Frame>()); Ints[11] = 2; Ints[12] = 1; }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    if (r.Code == 310) {
+      const std::string_view hex = TrimDxfValue(r.GetString());
+      // The description runs up to the start of the compound document.
+      if (!inData_ && (hex.starts_with("D0CF") || hex.starts_with("d0cf"))) inData_ = true;
+      AppendHexBytes(hex, inData_ ? ModelAs<TsgDXFOle2Frame>(*this).OleData : description_);
+      return;
+    }
+    TdxfEntity::TakeCode(l);
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& f = ModelAs<TsgDXFOle2Frame>(*this);
+    f.OleVersion = Ints[10];
+    auto pointAt = [&](size_t at) {
+      TFPoint p;
+      if (description_.size() >= at + 24) {
+        std::memcpy(&p.X, &description_[at], 8);
+        std::memcpy(&p.Y, &description_[at + 8], 8);
+        std::memcpy(&p.Z, &description_[at + 16], 8);
+      }
+      return p;
+    };
+    if (Ints[10] > 1) {
+      f.Point = Points[0];
+      f.Point1 = Points[1];
+      f.OleObjectType = static_cast<std::uint8_t>(Ints[11]);
+      f.SpaceIndicator = static_cast<std::uint8_t>(Ints[12]);
+    } else if (!description_.empty()) {
+      f.Point = pointAt(2);
+      f.Point1 = pointAt(50);
+      if (description_.size() >= 106) {
+        std::uint32_t tile = 0;
+        std::memcpy(&tile, &description_[102], 4);
+        f.SpaceIndicator = static_cast<std::uint8_t>(tile ^ 1);
+      }
+    }
+    if (description_.size() > 120) f.DescriptionByte = description_[120];
+  }
+
+ private:
+  std::vector<std::uint8_t> description_;
+  bool inData_ = false;
+};
+
+// ---- ACAD_PROXY_ENTITY, MESH
+
+class TdxfProxy : public TdxfEntity {
+ public:
+  TdxfProxy() { SetModel(std::make_unique<TsgDXFProxy>()); }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& p = ModelAs<TsgDXFProxy>(*this);
+    switch (r.Code) {
+      case 90: p.ProxyClassID = r.GetInteger(); return;
+      case 91: p.ApplicationClassID = r.GetInteger(); return;
+      case 95: p.ObjectDrawingFormat = r.GetInteger(); return;
+      case 70: p.OriginalDataFormat = r.GetInteger() != 0; return;
+      case 310:
+        if (!graphicsDone_) AppendHexBytes(r.GetString(), p.GraphicsData);
+        return;
+      case 93: graphicsDone_ = !p.GraphicsData.empty(); return;  // entity data follows
+      default: TdxfEntity::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& p = ModelAs<TsgDXFProxy>(*this);
+    if (p.GraphicsData.empty()) return;
+    std::vector<std::unique_ptr<TsgDXFEntity>> children;
+    std::vector<TsgProxyAttributes> attributes;
+    TsgProxyByteReader reader(p.GraphicsData);
+    InterpretProxyGraphics(reader, &l.Conv, children, attributes);
+    TsgDXFTable* layers = l.Conv.Table(msLayers);
+    TsgDXFTable* ltypes = l.Conv.Table(msLineTypes);
+    for (size_t i = 0; i < children.size(); ++i) {
+      TsgDXFEntity& c = *children[i];
+      const TsgProxyAttributes* a = i < attributes.size() ? &attributes[i] : nullptr;
+      c.SetVisible(p.Visible());
+      c.SetLineTypeScale(p.LineTypeScale());
+      c.SetColorCAD(a && a->ColorIndex > 0 ? ColorFromIndex(a->ColorIndex) : p.GetColorCAD());
+      TsgDXFEntity* layer = a && a->LayerIndex >= 0 && layers ? layers->Items(a->LayerIndex) : nullptr;
+      c.SetLayer(layer ? static_cast<TsgDXFLayer*>(layer) : p.Layer());
+      if (a && a->LineTypeIndex >= 0 && ltypes)
+        if (TsgDXFEntity* lt = ltypes->Items(a->LineTypeIndex + 2)) c.SetLineType(static_cast<TsgDXFLineType*>(lt));
+      p.AddEntity(std::move(children[i]));
+    }
+  }
+
+ private:
+  bool graphicsDone_ = false;
+};
+
+// ---- REGION, 3DSOLID, BODY, SURFACE, PLANESURFACE
+
+class TdxfACIS : public TdxfEntity {
+ public:
+  explicit TdxfACIS(std::unique_ptr<TsgDXFACISEntity> model) { SetModel(std::move(model)); }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& lines = ModelAs<TsgDXFACISEntity>(*this).Lines();
+    if (r.Code == 1) {
+      lines.emplace_back(r.GetString());
+    } else if (r.Code == 3) {
+      // Lines longer than a group continue in group 3 unless the line closed with "|".
+      if (lines.empty() || (!lines.back().empty() && lines.back().back() == '|')) lines.emplace_back(r.GetString());
+      else lines.back() += r.GetString();
+    } else if (r.Code == 310) {
+      AppendHexBytes(r.GetString(), binary_);
+    } else {
+      TdxfEntity::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& a = ModelAs<TsgDXFACISEntity>(*this);
+    a.Version = static_cast<std::uint8_t>(Ints[10] != 0 ? Ints[10] : 1);
+    a.PenItem().SetHandle(Handle);
+    a.PenItem().SetLayer(a.Layer());
+    a.PenItem().SetVisible(Ints[0] == 0);
+    if (!binary_.empty() && a.Lines().empty()) a.SetBinaryData(binary_, a.Version);
+  }
+
+ private:
+  std::vector<std::uint8_t> binary_;
+};
+
+// ---- MLINE
+
+class TdxfMLine : public TdxfEntity {
+ public:
+  TdxfMLine() { SetModel(std::make_unique<TsgCADMLine>()); Reals[0] = 1; Ints[10] = TsgCADMLine::kZero; Ints[11] = 1; }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& m = ModelAs<TsgCADMLine>(*this);
+    const int code = r.Code;
+    auto vertex = [&]() -> TsgMVertex* { return m.Vertices.empty() ? nullptr : &m.Vertices.back(); };
+    switch (code) {
+      case 11: m.Vertices.emplace_back().Point.X = r.GetFloat(); return;
+      case 21: case 31: case 12: case 22: case 32: case 13: case 23: case 33:
+        if (TsgMVertex* v = vertex()) {
+          TFPoint& p = code % 10 == 1 ? v->Point : code % 10 == 2 ? v->Direction : v->MiterDirection;
+          (code < 20 ? p.X : code < 30 ? p.Y : p.Z) = r.GetFloat();
+        }
+        return;
+      case 74: if (TsgMVertex* v = vertex()) v->Elements.emplace_back(); return;
+      case 41:
+        if (TsgMVertex* v = vertex(); v && !v->Elements.empty()) v->Elements.back().Params.push_back(r.GetFloat());
+        return;
+      case 42:
+        if (TsgMVertex* v = vertex(); v && !v->Elements.empty()) v->Elements.back().FillParams.push_back(r.GetFloat());
+        return;
+      case 340: m.StyleHandle = r.GetHandle(); return;
+      case 73: case 75: return;
+      default: TdxfEntity::TakeCode(l);
+    }
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfEntity::Apply(l);
+    auto& m = ModelAs<TsgCADMLine>(*this);
+    const std::string_view style = TrimDxfValue(Texts[2]);
+    m.StyleName = style.empty() ? "STANDARD" : std::string(style);
+    m.Point = Points[0];
+    m.Scale = Reals[0];
+    m.Justification = Ints[10];
+    m.MLineFlags = Ints[11];
+  }
+};
+
+// ---- the table of entity readers
+
+struct TEntityReaderRow {
+  std::string_view Name;
+  std::unique_ptr<TdxfObject> (*Make)();
+};
+
+template <class R>
+std::unique_ptr<TdxfObject> Make() { return std::make_unique<R>(); }
+
+constexpr TEntityReaderRow kEntityReaders[] = {
+    {"3DFACE", &Make<TdxfFace>},
+    {"3DLINE", &Make<TdxfLine>},
+    {"3DSOLID", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXF3dSolid>()); }},
+    {"ACAD_PROXY_ENTITY", &Make<TdxfProxy>},
+    {"ACAD_TABLE", &Make<TdxfAcadTable>},
+    {"ARC", &Make<TdxfArc>},
+    {"ATTDEF", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfAttdef>(std::make_unique<TsgDXFAttdef>()); }},
+    {"ATTRIB", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfAttdef>(std::make_unique<TsgDXFAttrib>()); }},
+    {"BODY", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFBody>()); }},
+    {"CIRCLE", &Make<TdxfCircle>},
+    {"DIMENSION", &Make<TdxfDimension>},
+    {"ELLIPSE", &Make<TdxfEllipse>},
+    {"HATCH", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfHatch>(false); }},
+    {"HELIX", &Make<TdxfHelix>},
+    {"IMAGE", &Make<TdxfImageEnt>},
+    {"INSERT", &Make<TdxfInsert>},
+    {"LEADER", &Make<TdxfLeader>},
+    {"LINE", &Make<TdxfLine>},
+    {"LWPOLYLINE", &Make<TdxfLWPline>},
+    {"MESH", &Make<TdxfProxy>},
+    {"MLINE", &Make<TdxfMLine>},
+    {"MPOLYGON", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfHatch>(true); }},
+    {"MTEXT", &Make<TdxfMText>},
+    {"OLE2FRAME", &Make<TdxfOLE>},
+    {"OLEFRAME", &Make<TdxfOLE>},
+    {"PLANESURFACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
+    {"POINT", &Make<TdxfPoint>},
+    {"POLYLINE", &Make<TdxfPolyLine>},
+    {"RAY", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfRay>(std::make_unique<TsgDXFRay>()); }},
+    {"REGION", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
+    {"SHAPE", &Make<TdxfShape>},
+    {"SOLID", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfSolid>(std::make_unique<TsgDXFSolid>()); }},
+    {"SPLINE", &Make<TdxfSpline>},
+    {"SURFACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
+    {"TEXT", &Make<TdxfText>},
+    {"TOLERANCE", &Make<TdxfTolerance>},
+    {"TRACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfSolid>(std::make_unique<TsgDXFTrace>()); }},
+    {"VERTEX", &Make<TdxfVertex>},
+    {"VIEWPORT", &Make<TdxfViewport>},
+    {"WIPEOUT", &Make<TdxfWipeout>},
+    {"XLINE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfRay>(std::make_unique<TsgDXFXline>()); }},
+};
+
+static_assert(std::is_sorted(std::begin(kEntityReaders), std::end(kEntityReaders),
+                             [](const TEntityReaderRow& a, const TEntityReaderRow& b) { return a.Name < b.Name; }));
+
+}  // namespace
+
+std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name) {
+  // `name` is the dispatch table's own upper-case spelling.
+  const auto* it = std::lower_bound(std::begin(kEntityReaders), std::end(kEntityReaders), name,
+                                    [](const TEntityReaderRow& row, std::string_view n) { return row.Name < n; });
+  if (it == std::end(kEntityReaders) || it->Name != name) return nullptr;
+  return it->Make();
+}
+
+}  // namespace kestrane

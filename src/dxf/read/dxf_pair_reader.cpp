@@ -1,0 +1,293 @@
+// ASCII DXF pair cursor and the number rules shared by both DXF forms.
+#include "dxf/read/dxf_pair_reader.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kestrane {
+
+namespace {
+
+constexpr std::string_view kEndName = "SEQEND";
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, an optional sign and one decimal separator ('.' or ','), an
+// optional exponent. Non-finite results are refused.
+bool ParseFloatToken(std::string_view t, double& value) {
+  if (t.empty()) return false;
+  const char first = t[0];
+  if (!IsDigit(first) && first != '-' && first != '+' && first != '.' && first != ',') return false;
+  char buf[96];
+  if (t.size() >= sizeof buf) return false;
+  size_t n = 0;
+  bool negative = false;
+  size_t i = 0;
+  if (t[i] == '+' || t[i] == '-') negative = t[i++] == '-';
+  for (; i < t.size(); ++i) {
+    char c = t[i];
+    if (c == ',') c = '.';
+    // from_chars would take "inf", "nan" and hexadecimal forms: allow only decimal text.
+    if (!IsDigit(c) && c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+') return false;
+    buf[n++] = c;
+  }
+  if (n == 0) return false;
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(buf, buf + n, v, std::chars_format::general);
+  if (ec != std::errc() || ptr != buf + n || !std::isfinite(v)) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+// Fast forms of the number rules for the spellings files almost always use;
+// a false answer means "not this simple form", and the general rules decide.
+
+// An optional sign and up to ten digits.
+bool SimpleInteger(std::string_view t, std::int32_t& value) {
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) i = 1;
+  const size_t digits = t.size() - i;
+  if (digits == 0 || digits > 10) return false;
+  std::int64_t v = 0;
+  for (; i < t.size(); ++i) {
+    if (!IsDigit(t[i])) return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  if (negative) v = -v;
+  if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX)) return false;
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  return true;
+}
+
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// An optional sign, digits and at most one decimal separator, no exponent.
+// With at most 2^53 as the digits' integer and at most 22 decimals, the
+// quotient of two exact doubles is the correctly rounded value (Clinger's
+// fast path), the same double the general conversion gives.
+bool SimpleFloat(std::string_view t, double& value) {
+  size_t i = 0;
+  const bool negative = !t.empty() && t[0] == '-';
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) i = 1;
+  std::uint64_t m = 0;
+  int digits = 0, decimals = -1;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    if (IsDigit(c)) {
+      if (++digits > 19) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if ((c == '.' || c == ',') && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || m > (std::uint64_t{1} << 53) || decimals > 22) return false;
+  const double v = static_cast<double>(m) / kExactPowersOf10[decimals < 0 ? 0 : decimals];
+  value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+std::string_view TrimDxfValue(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool ParseDxfInteger(std::string_view text, std::int32_t& value) {
+  std::string_view t = TrimDxfValue(text);
+  if (SimpleInteger(t, value)) return true;
+  if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+  if (t.empty() || t[0] == '+') return false;
+  // 64-bit first: unsigned 32-bit values (colours, flags) keep their bits.
+  std::int64_t v = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (ec != std::errc() || ptr != t.data() + t.size()) return false;
+  if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX)) return false;
+  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  return true;
+}
+
+bool ParseDxfFloat(std::string_view text, double& value) {
+  const std::string_view t = TrimDxfValue(text);
+  return SimpleFloat(t, value) || ParseFloatToken(t, value);
+}
+
+bool ParseDxfHandle(std::string_view text, THandle& value) {
+  const std::string_view t = TrimDxfValue(text);
+  if (t.empty()) return false;
+  THandle v = 0;
+  const auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, 16);
+  if (ec != std::errc() || ptr != t.data() + t.size()) return false;
+  value = v;
+  return true;
+}
+
+double LeadingDxfFloat(std::string_view text) {
+  const std::string_view t = TrimDxfValue(text);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  while (i < t.size() && IsDigit(t[i])) ++i;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < t.size() && (t[j] == '-' || t[j] == '+')) ++j;
+    if (j < t.size() && IsDigit(t[j])) {
+      while (j < t.size() && IsDigit(t[j])) ++j;
+      i = j;
+    }
+  }
+  // Back off to the longest prefix that parses ("1e" -> "1", "-." -> none).
+  for (; i > 0; --i) {
+    double v = 0;
+    if (ParseFloatToken(t.substr(0, i), v)) return v;
+  }
+  return 0;
+}
+
+// ---- TdxfReader
+
+TdxfReader::TdxfReader(std::string_view data)
+    : begin_(data.data()), end_(data.data() + data.size()), cur_(begin_), pairStart_(begin_) {}
+
+TdxfReader::~TdxfReader() = default;
+
+const char* TdxfReader::LineEnd(const char* p) const {
+  while (p < end_ && !IsLineEnd(*p)) ++p;
+  return p;
+}
+
+// Skips a run of line ends, counting CR LF, LF and a lone CR as one line each.
+const char* TdxfReader::SkipLineEnds(const char* p) {
+  while (p < end_ && IsLineEnd(*p)) {
+    if (*p == '\r' && p + 1 < end_ && p[1] == '\n') ++p;
+    ++p;
+    ++lines_;
+  }
+  return p;
+}
+
+void TdxfReader::SetEnd() {
+  atEnd_ = true;
+  Code = 0;
+  value_ = kEndName;
+  kind_ = TdxfValueKind::vkText;
+  cur_ = end_;
+}
+
+void TdxfReader::Malformed(std::string_view what) {
+  std::string w = "line " + std::to_string(valueLine_) + ": ";
+  w += what;
+  Warnings.push_back(std::move(w));
+}
+
+void TdxfReader::Next() {
+  pairStart_ = cur_;
+  if (cur_ >= end_) {
+    SetEnd();
+    return;
+  }
+  // Group code line. The usual form, right-aligned digits and the line end,
+  // is read in one pass; any other spelling goes through the general rules.
+  const char* p = cur_;
+  const char* le = p;
+  while (le < end_ && *le == ' ') ++le;
+  const bool negative = le < end_ && *le == '-';
+  if (negative) ++le;
+  const char* const digits = le;
+  std::int32_t code = 0;
+  while (le < end_ && IsDigit(*le) && le - digits < 6) code = code * 10 + (*le++ - '0');
+  if (le > digits && (le == end_ || IsLineEnd(*le)) && code <= 32767 + (negative ? 1 : 0)) {
+    if (negative) code = -code;
+  } else {
+    le = LineEnd(p);
+    const int codeLine = lines_ + 1;
+    const std::string_view codeText(p, static_cast<size_t>(le - p));
+    if (!ParseDxfInteger(codeText, code) || code < -32768 || code > 32767) {
+      valueLine_ = codeLine;
+      Malformed("group code '" + std::string(TrimDxfValue(codeText)) + "' is not a number, read as 0");
+      code = 0;
+    }
+  }
+  Code = code;
+  p = le;
+  if (p < end_ && *p == '\r') ++p;
+  if (p < end_ && *p == '\n') ++p;
+  ++lines_;
+  valueLine_ = lines_ + 1;
+  if (p >= end_) {
+    // The data ends after a group code: no value follows.
+    cur_ = end_;
+    value_ = {};
+    atEnd_ = true;
+    return;
+  }
+  // Value line.
+  le = LineEnd(p);
+  value_ = std::string_view(p, static_cast<size_t>(le - p));
+  kind_ = DxfValueKindOf(code);
+  switch (kind_) {
+    case TdxfValueKind::vkInteger:
+      if (!ParseDxfInteger(value_, int_)) {
+        int_ = 0;
+        Malformed("group " + std::to_string(code) + " value '" + std::string(value_) +
+                  "' is not a number, read as 0");
+      }
+      break;
+    case TdxfValueKind::vkFloat:
+      if (!ParseDxfFloat(value_, float_)) {
+        float_ = 0;
+        Malformed("group " + std::to_string(code) + " value '" + std::string(value_) +
+                  "' is not a number, read as 0");
+      }
+      break;
+    case TdxfValueKind::vkHandle:
+      if (!ParseDxfHandle(value_, handle_)) {
+        handle_ = 0;
+        // An empty handle is the files' way of writing "none".
+        if (!TrimDxfValue(value_).empty())
+          Malformed("group " + std::to_string(code) + " value '" + std::string(value_) +
+                    "' is not a handle, read as 0");
+      }
+      break;
+    case TdxfValueKind::vkText:
+      break;
+  }
+  // The pair stays readable when the data ends here; the next Next gives the end pair.
+  cur_ = SkipLineEnds(le);
+}
+
+std::string_view TdxfReader::GetString() { return value_; }
+
+std::int32_t TdxfReader::GetInteger() {
+  if (kind_ == TdxfValueKind::vkInteger) return int_;
+  std::int32_t v = 0;
+  return ParseDxfInteger(value_, v) ? v : 0;
+}
+
+double TdxfReader::GetFloat() {
+  if (kind_ == TdxfValueKind::vkFloat) return float_;
+  if (kind_ == TdxfValueKind::vkInteger) return int_;
+  return LeadingDxfFloat(value_);
+}
+
+THandle TdxfReader::GetHandle() {
+  if (kind_ == TdxfValueKind::vkHandle) return handle_;
+  THandle v = 0;
+  return ParseDxfHandle(value_, v) ? v : 0;
+}
+
+bool TdxfReader::IsEndOfData() const { return atEnd_ || (Code == 0 && value_ == "EOF"); }
+
+}  // namespace kestrane

@@ -1,0 +1,146 @@
+// The DXF writer: saves a drawing database as an ASCII DXF file of a chosen version.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dxf/write/written_handles.h"
+#include "model/export/direct_export.h"
+#include "model/core/types.h"
+
+namespace kestrane {
+
+class TDxfOutput;
+class TsgDXFEntity;
+class TsgDXFBlock;
+class TsgDXFLayout;
+class TsgDXFPolyline;
+class TsgDXFText;
+class TsgDXFInsert;
+class TsgCADBasePolyline;
+class TsgCADExtendedData;
+
+class TsgCADtoDXF : public TsgCADDirectExport {
+ public:
+  explicit TsgCADtoDXF(TsgCADImage& image);
+  ~TsgCADtoDXF() override;
+
+  // Dimension blocks of the model ("sgDim...") are written as anonymous blocks.
+  std::string ExportBlockName(std::string_view name) const override;
+  // The DXF code of a line weight in millimetres (group 370).
+  int LineWeightCode(double weight) const override;
+
+  // Two comment lines open the file while set.
+  bool WriteComments = true;
+
+ protected:
+  void PrepareExport() override;
+  void WriteToStream(std::ostream& stream) override;
+
+ private:
+  // ---- output primitives
+  void WriteCode(int code);
+  void WriteString(int code, std::string_view text);
+  // A value of TEXT-like entities: "^" is written as "^ " so that it stays itself.
+  void WriteTextValue(int code, std::string_view text);
+  void WriteInt(int code, std::int64_t value);
+  void WriteFloat(int code, double value);
+  void WriteHandle(int code, THandle handle);
+  void WritePoint2(int code, const TFPoint& p);
+  void WritePoint3(int code, const TFPoint& p);
+  void WriteExtrusion(const TFPoint& direction);
+  void WriteSubclass(std::string_view name);
+  void WriteObjectHandle(const TsgDXFEntity* object, int code, THandle owner);
+  void WriteColor(const TsgColorCAD& color, int sign);
+  void WriteLineWeight(double weight);
+  void WriteLineTypeName(const TsgDXFEntity& entity);
+  void WriteSectionStart(std::string_view name);
+  void WriteSectionEnd();
+  void WriteTableStart(const TsgDXFEntity* table, std::string_view name);
+  void WriteTableEnd();
+  void WriteTableRecordStart(const TsgDXFEntity* record, std::string_view kind, int flags,
+                             int handleCode, std::string_view name, std::string_view subclass);
+  void AppendText(std::string_view text, bool caretForCaret);
+
+  // The handle an object is written with: its own, or a new one when it has
+  // none or another written object already has it. Stable within one save.
+  THandle HandleOf(const TsgDXFEntity* object);
+  // Group 62 for a colour: its index, or the nearest index of a true colour.
+  static int NearestColorNumberOf(const TsgColorCAD& color);
+
+  // ---- sections
+  void WriteHeader();
+  void WriteClasses();
+  void WriteTables();
+  void WriteAppIdTable();
+  void WriteBlockRecordTable();
+  void WriteStyleTable();
+  void WriteLineTypeTable();
+  void WriteLayerTable();
+  void WriteVPortTable();
+  void WriteDimStyleTable();
+  void WriteBlocks();
+  void WriteBlock(TsgDXFBlock* block, const std::string& name);
+  void WriteEntities();
+  void WriteObjects();
+  void WriteLayoutObject(TsgDXFLayout& layout, const std::string& name, int position,
+                         THandle dictionary);
+
+  // ---- entities
+  void WriteEntity(TsgDXFEntity& entity);
+  void WriteEntityStart(const TsgDXFEntity* entity, std::string_view name,
+                        std::string_view layerName);
+  void WriteEntityHeader(const TsgDXFEntity& entity, std::string_view name,
+                         std::string_view subclass);
+  void WriteExtendedData(const TsgCADExtendedData* data);
+  void WriteCurveAsPolyline(const TsgCADBasePolyline& curve);
+  void WritePolyline(const TsgDXFPolyline& polyline);
+  void WriteLWPolyline(const TsgDXFPolyline& polyline);
+  void WriteText(const TsgDXFText& text);
+  void WriteInsert(const TsgDXFInsert& insert);
+  void WriteSeqend();
+  void WriteDimension(const class TsgDXFDimension& dimension);
+  void WriteLeader(const class TsgDXFLeader& leader);
+  void WriteTolerance(const class TsgDXFTolerance& tolerance);
+  void WriteHatch(const class TsgCADPolyPolygon& hatch);
+  void WriteImage(const class TsgCADWipeout& image);
+  void WriteMLine(const class TsgCADMLine& mline);
+  // The handle of the STANDARD multiline style written in OBJECTS.
+  THandle StandardMLineStyleHandle();
+  // Entities written as the entities of their replacement group; false when the
+  // group has no members.
+  bool WriteChildren(TsgDXFEntity& entity);
+  // Kinds this writer has no form for, and kinds the target version lacks that
+  // have no replacement either: counted and reported as warnings of the save.
+  void NotWritten(const TsgDXFEntity& entity);
+  void LeftOut(const TsgDXFEntity& entity);
+
+  std::unique_ptr<TDxfOutput> out_;
+  // A text value turned into UTF-8, kept between values.
+  std::string textScratch_;
+  TDxfWrittenHandles usedHandles_;
+  std::unordered_map<const TsgDXFEntity*, THandle> newHandles_;
+  // Drops the new handles of an item and its children (temporary groups).
+  void ForgetNewHandles(const TsgDXFEntity& item);
+  std::uint64_t seedPosition_ = 0;
+  bool hasSeed_ = false;
+  bool paperSpace_ = false;
+  // The handle written in group 330 of the entities being written (from 2000).
+  THandle owner_ = 0;
+  bool overallViewport_ = false;
+  bool utf8_ = false;
+  int codePage_ = 0;
+  std::uint64_t badNumbers_ = 0;
+  std::map<std::string, std::uint64_t> unwritten_;
+  std::map<std::string, std::uint64_t> leftOut_;
+  THandle mlineStyleHandle_ = 0;
+  // Image definitions that written images refer to, for OBJECTS.
+  std::vector<const class TsgDXFImageDef*> imageDefs_;
+};
+
+}  // namespace kestrane

@@ -1,0 +1,378 @@
+// The DXF writer's dimensions, leaders, tolerances, hatches, images and replaced entities.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "dxf/write/cad_to_dxf.h"
+#include "model/tables/block.h"
+#include "model/entities/boundary_path.h"
+#include "model/core/converter.h"
+#include "model/entities/dimension_entity.h"
+#include "model/core/extended_data.h"
+#include "model/core/group.h"
+#include "model/entities/hatch.h"
+#include "model/entities/leader_entity.h"
+#include "model/entities/mline.h"
+#include "model/entities/mtext_entities.h"
+#include "model/entities/raster_entities.h"
+#include "model/tables/table_records.h"
+
+namespace kestrane {
+
+namespace {
+
+TFPoint P2(const TF2DPoint& p) { return {p.X, p.Y, 0}; }
+
+}  // namespace
+
+bool TsgCADtoDXF::WriteChildren(TsgDXFEntity& entity) {
+  TsgDXFGroup* group = entity.ChildGroup();
+  bool built = false;
+  if ((!group || group->Count() == 0) && entity.CanBuildChildGroup()) {
+    built = entity.BuildChildGroup(Converter());
+    group = entity.ChildGroup();
+  }
+  const bool any = group && group->Count() > 0;
+  if (group)
+    for (int i = 0; i < group->Count(); ++i) WriteEntity(*group->Items(i));
+  // A group made only for this save is dropped again: the drawing stays as it was.
+  // Its members' new handles are forgotten first, so that a later object made at
+  // the same address cannot take a handle already written.
+  if (built && group != &entity) {
+    ForgetNewHandles(*group);
+    entity.FreeChildGroup();
+  }
+  return any;
+}
+
+void TsgCADtoDXF::ForgetNewHandles(const TsgDXFEntity& item) {
+  for (int i = 0; i < item.Count(); ++i) ForgetNewHandles(*item.Items(i));
+  newHandles_.erase(&item);
+}
+
+void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
+  WriteEntityHeader(e, "DIMENSION", "Dimension");
+  if (!e.TextOverride.empty()) WriteString(1, e.TextOverride);
+  if (!e.DimStyleName().empty()) WriteString(3, e.DimStyleName());
+  // A dimension without its block is still written: readers build the block.
+  if (const TsgDXFBlock* block = e.Block()) {
+    const std::string name = ExportBlockName(block->GetName());
+    WriteString(2, Version() < acR2000 ? UpperName(name) : name);
+  }
+  WritePoint3(10, e.DefPoint);
+  WritePoint3(11, e.MiddlePoint);
+  WriteExtrusion(e.GetExtrusion());
+  WriteInt(70, e.Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag);
+  if (e.TextRotation != 0) WriteFloat(53, e.TextRotation);
+  switch (e.Flags() & TsgDXFDimension::kTypeMask) {
+    case 0:
+    case 1:
+    case 7:
+      WritePoint3(12, e.Point);
+      WriteSubclass("AlignedDimension");
+      WritePoint3(13, e.LinDefPoint1);
+      WritePoint3(14, e.LinDefPoint2);
+      if (e.Rotation() != 0) WriteFloat(50, e.Rotation());
+      if ((e.Flags() & TsgDXFDimension::kTypeMask) == 0) WriteSubclass("RotatedDimension");
+      break;
+    case 2:
+      WriteSubclass("2LineAngularDimension");
+      WritePoint3(13, e.LinDefPoint1);
+      WritePoint3(14, e.LinDefPoint2);
+      WritePoint3(15, e.RadDefPoint);
+      WritePoint3(16, e.ArcDefPoint);
+      break;
+    case 5:
+      WriteSubclass("3PointAngularDimension");
+      WritePoint3(13, e.LinDefPoint1);
+      WritePoint3(14, e.LinDefPoint2);
+      WritePoint3(15, e.RadDefPoint);
+      break;
+    case 3:
+      WriteSubclass("DiametricDimension");
+      WritePoint3(15, e.RadDefPoint);
+      break;
+    case 4:
+      WriteSubclass("RadialDimension");
+      WritePoint3(15, e.RadDefPoint);
+      break;
+    case 6:
+      WriteSubclass("OrdinateDimension");
+      WritePoint3(13, e.LinDefPoint1);
+      WritePoint3(14, e.LinDefPoint2);
+      break;
+  }
+  TsgCADExtendedData data;
+  if (e.WriteExtData(data)) WriteExtendedData(&data);
+}
+
+void TsgCADtoDXF::WriteLeader(const TsgDXFLeader& e) {
+  if (e.ControlPoints.empty()) return;
+  WriteEntityHeader(e, "LEADER", "Leader");
+  WriteString(3, e.DimStyleName().empty() ? std::string_view("STANDARD") : e.DimStyleName());
+  WriteInt(71, e.Arrowhead);
+  WriteInt(72, e.LeaderPathType);
+  WriteInt(73, 3);
+  WriteInt(74, 0);
+  WriteFloat(40, 1.0);
+  WriteFloat(41, 1.0);
+  WriteInt(76, static_cast<std::int64_t>(e.ControlPoints.size()));
+  for (const TFPoint& p : e.ControlPoints) WritePoint3(10, p);
+  WriteExtrusion(e.GetExtrusion());
+  TsgCADExtendedData data;
+  if (e.WriteExtData(data)) WriteExtendedData(&data);
+}
+
+void TsgCADtoDXF::WriteTolerance(const TsgDXFTolerance& e) {
+  if (Version() < acR13) return;
+  WriteEntityHeader(e, "TOLERANCE", "Fcf");
+  WriteString(3, e.DimStyleName().empty() ? std::string_view("STANDARD") : e.DimStyleName());
+  WritePoint3(10, e.Point);
+  WriteString(1, e.TextValue);
+  if (e.HasDirection()) WritePoint3(11, e.Direction());
+  WriteExtrusion(e.GetExtrusion());
+  TsgCADExtendedData data;
+  if (e.WriteExtData(data)) WriteExtendedData(&data);
+}
+
+void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
+  if (Version() < acR14) {
+    if (!WriteChildren(const_cast<TsgCADPolyPolygon&>(e))) LeftOut(e);
+    return;
+  }
+  const auto* curve = dynamic_cast<const TsgCADCurvePolygon*>(&e);
+  const auto* gradient = dynamic_cast<const TsgCADGradientPolygon*>(&e);
+  const auto* hatch = dynamic_cast<const TsgCADHatch*>(&e);
+  const bool isGradient = gradient && gradient->GradientFlag != 0;
+  const bool patterned = hatch && !hatch->SolidFill && !hatch->PatternData().Pattren.empty();
+  WriteEntityHeader(e, "HATCH", "Hatch");
+  if (curve) {
+    WritePoint3(10, {0, 0, curve->Elevation});
+    WritePoint3(210, curve->GetExtrusion());
+  } else {
+    WritePoint3(10, {0, 0, 0});
+    WritePoint3(210, cnstExtrusion);
+  }
+  const std::string name = e.HatchName();
+  WriteString(2, name.empty() ? std::string("SOLID") : name);
+  WriteInt(70, patterned ? 0 : 1);
+  WriteInt(71, 0);
+  bool derived = false;
+  if (curve) {
+    const TsgCADBoundaryData& paths = curve->BoundaryData();
+    WriteInt(91, paths.Count());
+    for (int i = 0; i < paths.Count(); ++i) {
+      const Tsg2DBoundaryList& path = paths.Items(i);
+      derived = derived || (path.Flags & Tsg2DBoundaryList::kDerived) != 0;
+      WriteInt(92, path.Flags);
+      const auto* poly = path.IsPolylinePath() && path.Count() == 1
+                             ? dynamic_cast<const Tsg2DPolyline*>(path.Items(0))
+                             : nullptr;
+      if (path.IsPolylinePath() && poly) {
+        const bool bulges = poly->HasBulges();
+        WriteInt(72, bulges ? 1 : 0);
+        WriteInt(73, poly->Closed ? 1 : 0);
+        WriteInt(93, static_cast<std::int64_t>(poly->Points.size()));
+        for (std::size_t k = 0; k < poly->Points.size(); ++k) {
+          WritePoint2(10, P2(poly->Points[k]));
+          if (bulges) WriteFloat(42, k < poly->Bulges.size() ? poly->Bulges[k] : 0.0);
+        }
+        WriteInt(97, 0);
+        continue;
+      }
+      if (path.IsPolylinePath()) WriteInt(92, path.Flags & ~Tsg2DBoundaryList::kPolyline);
+      WriteInt(93, path.Count());
+      for (int k = 0; k < path.Count(); ++k) {
+        const Tsg2DCurve* c = path.Items(k);
+        switch (c->EdgeType()) {
+          case btLine: {
+            const auto* l = static_cast<const Tsg2DLine*>(c);
+            WriteInt(72, 1);
+            WritePoint2(10, P2(l->StartPoint));
+            WritePoint2(11, P2(l->EndPoint));
+            break;
+          }
+          case btCircularArc: {
+            const auto* a = static_cast<const Tsg2DArc*>(c);
+            WriteInt(72, 2);
+            WritePoint2(10, P2(a->CenterPoint));
+            WriteFloat(40, a->Radius);
+            WriteFloat(50, a->StartParam);
+            WriteFloat(51, a->EndParam);
+            WriteInt(73, a->CounterClockWise ? 1 : 0);
+            break;
+          }
+          case btEllipticArc: {
+            const auto* a = static_cast<const Tsg2DEllipse*>(c);
+            WriteInt(72, 3);
+            WritePoint2(10, P2(a->CenterPoint));
+            WritePoint2(11, P2(a->MajorPoint));
+            WriteFloat(40, a->Ratio);
+            WriteFloat(50, a->StartParam);
+            WriteFloat(51, a->EndParam);
+            WriteInt(73, a->CounterClockWise ? 1 : 0);
+            break;
+          }
+          case btSpline: {
+            const auto* s = static_cast<const Tsg2DSpline*>(c);
+            const bool rational = s->Weights.size() == s->ControlPoints.size() &&
+                                  !s->Weights.empty();
+            WriteInt(72, 4);
+            WriteInt(94, s->Degree);
+            WriteInt(73, rational ? 1 : 0);
+            WriteInt(74, s->Periodic ? 1 : 0);
+            WriteInt(95, static_cast<std::int64_t>(s->Knots.size()));
+            WriteInt(96, static_cast<std::int64_t>(s->ControlPoints.size()));
+            for (float k : s->Knots) WriteFloat(40, k);
+            for (std::size_t j = 0; j < s->ControlPoints.size(); ++j) {
+              WritePoint2(10, P2(s->ControlPoints[j]));
+              if (rational) WriteFloat(42, s->Weights[j]);
+            }
+            if (Version() >= acR2010) {
+              WriteInt(97, static_cast<std::int64_t>(s->FitPoints.size()));
+              for (const TF2DPoint& p : s->FitPoints) WritePoint2(11, P2(p));
+              if (!s->FitPoints.empty()) {
+                WritePoint2(12, P2(s->StartTangent));
+                WritePoint2(13, P2(s->EndTangent));
+              }
+            }
+            break;
+          }
+          case btPolyline: {
+            // A polyline inside an edge path: its segments as line edges.
+            const auto* p = static_cast<const Tsg2DPolyline*>(c);
+            for (std::size_t j = 0; j + 1 < p->Points.size(); ++j) {
+              WriteInt(72, 1);
+              WritePoint2(10, P2(p->Points[j]));
+              WritePoint2(11, P2(p->Points[j + 1]));
+            }
+            break;
+          }
+          default:
+            break;
+        }
+      }
+      WriteInt(97, 0);
+    }
+  } else {
+    WriteInt(91, static_cast<std::int64_t>(e.Boundaries.size()));
+    for (const TF2DPointList& outline : e.Boundaries) {
+      WriteInt(92, 1);
+      WriteInt(93, static_cast<std::int64_t>(outline.size()));
+      for (std::size_t k = 0; k < outline.size(); ++k) {
+        WriteInt(72, 1);
+        WritePoint2(10, P2(outline[k]));
+        WritePoint2(11, P2(outline[(k + 1) % outline.size()]));
+      }
+      WriteInt(97, 0);
+    }
+  }
+  WriteInt(75, hatch ? hatch->HatchStyle : 0);
+  if (!patterned) {
+    WriteInt(76, 1);
+  } else {
+    const TsgCADHatchPatternData& p = hatch->PatternData();
+    WriteInt(76, UpperName(name) == "USER" ? 0 : 1);
+    WriteFloat(52, p.PatternAngle);
+    WriteFloat(41, p.PatternScale);
+    WriteInt(77, 0);
+    WriteInt(78, static_cast<std::int64_t>(p.Pattren.size()));
+    for (const TsgHatchPatternLine& l : p.Pattren) {
+      WriteFloat(53, l.LineAngle);
+      WriteFloat(43, l.BasePoint.X);
+      WriteFloat(44, l.BasePoint.Y);
+      WriteFloat(45, l.Offset.X);
+      WriteFloat(46, l.Offset.Y);
+      WriteInt(79, static_cast<std::int64_t>(l.Lines.size()));
+      for (double d : l.Lines) WriteFloat(49, d);
+    }
+  }
+  if (derived) WriteFloat(47, 1e-6);
+  WriteInt(98, 0);
+  if (Version() >= acR2004 && isGradient) {
+    WriteInt(450, 1);
+    WriteInt(451, 0);
+    WriteFloat(460, gradient->GradientAngle * std::numbers::pi / 180.0);
+    WriteFloat(461, gradient->GradientUnshifted ? 0.0 : 1.0);
+    WriteInt(452, 1);
+    WriteFloat(462, 1.0);
+    WriteInt(453, 2);
+    for (int k = 0; k < 2; ++k) {
+      WriteFloat(463, k);
+      WriteInt(63, NearestColorNumberOf(gradient->GradientColors[static_cast<std::size_t>(k)]));
+      WriteInt(421, TrueColorToRGB(gradient->GradientColors[static_cast<std::size_t>(k)]));
+    }
+    WriteString(470, gradient->GradientName);
+  }
+}
+
+void TsgCADtoDXF::WriteMLine(const TsgCADMLine& e) {
+  if (Version() < acR13) {
+    if (!WriteChildren(const_cast<TsgCADMLine&>(e))) LeftOut(e);
+    return;
+  }
+  WriteEntityStart(&e, "MLINE", {});
+  WriteSubclass("Mline");
+  // Multiline styles are written as the STANDARD style of OBJECTS.
+  WriteString(2, "STANDARD");
+  WriteHandle(340, StandardMLineStyleHandle());
+  WriteFloat(40, e.Scale);
+  WriteInt(70, e.Justification);
+  WritePoint3(10, e.Point);
+  WritePoint3(210, e.GetExtrusion());
+  WriteInt(71, e.MLineFlags);
+  const std::size_t elements = e.Vertices.empty() ? 0 : e.Vertices.front().Elements.size();
+  WriteInt(73, static_cast<std::int64_t>(elements));
+  WriteInt(72, static_cast<std::int64_t>(e.Vertices.size()));
+  for (const TsgMVertex& v : e.Vertices) {
+    WritePoint3(11, v.Point);
+    WritePoint3(12, v.Direction);
+    WritePoint3(13, v.MiterDirection);
+    for (std::size_t k = 0; k < elements; ++k) {
+      const TsgMVertex::Element* el = k < v.Elements.size() ? &v.Elements[k] : nullptr;
+      WriteInt(74, el ? static_cast<std::int64_t>(el->Params.size()) : 0);
+      if (el)
+        for (double p : el->Params) WriteFloat(41, p);
+      WriteInt(75, el ? static_cast<std::int64_t>(el->FillParams.size()) : 0);
+      if (el)
+        for (double p : el->FillParams) WriteFloat(42, p);
+    }
+  }
+}
+
+void TsgCADtoDXF::WriteImage(const TsgCADWipeout& e) {
+  if (Version() < acR14) return;
+  const auto* image = dynamic_cast<const TsgDXFImageEnt*>(&e);
+  WriteEntityHeader(e, image ? "IMAGE" : "WIPEOUT", image ? "RasterImage" : "Wipeout");
+  WritePoint3(10, e.Point);
+  WritePoint3(11, e.UVector);
+  WritePoint3(12, e.VVector);
+  WritePoint2(13, e.Size);
+  const TsgDXFImageDef* def = image ? image->ImageDef() : nullptr;
+  if (def) {
+    WriteHandle(340, HandleOf(def));
+    if (std::find(imageDefs_.begin(), imageDefs_.end(), def) == imageDefs_.end())
+      imageDefs_.push_back(def);
+  } else {
+    WriteString(340, "0");
+  }
+  WriteInt(70, e.DisplayFlags);
+  WriteInt(280, e.ClippingOn ? 1 : 0);
+  WriteInt(281, e.Brightness);
+  WriteInt(282, e.Contrast);
+  WriteInt(283, e.Fade);
+  WriteString(360, "0");
+  if (e.ClipBoundaryType != 0) {
+    // A polygon boundary is closed by repeating its first vertex.
+    const auto& pts = e.ClipPoints;
+    const bool close = e.ClipBoundaryType != TsgCADWipeout::kClipRectangle && pts.size() > 1 &&
+                       (std::abs(pts.front().X - pts.back().X) > 1e-9 ||
+                        std::abs(pts.front().Y - pts.back().Y) > 1e-9);
+    WriteInt(71, e.ClipBoundaryType);
+    WriteInt(91, static_cast<std::int64_t>(pts.size() + (close ? 1 : 0)));
+    for (const TF2DPoint& p : pts) WritePoint2(14, P2(p));
+    if (close) WritePoint2(14, P2(pts.front()));
+  }
+}
+
+}  // namespace kestrane

@@ -1,0 +1,669 @@
+// The DXF writer's ENTITIES section and the groups of every entity kind it writes.
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "dxf/write/cad_to_dxf.h"
+#include "dxf/write/dxf_writer_output.h"
+#include "model/tables/block.h"
+#include "model/core/cad_image.h"
+#include "model/entities/circular_entities.h"
+#include "model/entities/construction_lines.h"
+#include "model/core/converter.h"
+#include "model/objects/dictionary.h"
+#include "model/core/extended_data.h"
+#include "model/entities/dimension_entity.h"
+#include "model/entities/hatch.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/leader_entity.h"
+#include "model/entities/mline.h"
+#include "model/entities/raster_entities.h"
+#include "model/core/model_error.h"
+#include "model/entities/mtext_entities.h"
+#include "model/entities/ole_frame.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/spline_entities.h"
+#include "model/tables/table_records.h"
+#include "model/core/text_encoding.h"
+#include "model/entities/text_entities.h"
+#include "model/entities/viewport.h"
+
+namespace kestrane {
+
+namespace {
+
+constexpr double kDegToRad = std::numbers::pi / 180.0;
+
+// Multiline texts are cut into pieces of at most this many bytes (group 3).
+constexpr std::size_t kMTextChunk = 250;
+
+// The byte count of the longest run at the front of `text` of at most `limit`
+// bytes that does not split a character: a UTF-8 sequence when the output is
+// UTF-8, an escape "\U+XXXX" or a double-byte character otherwise.
+std::size_t ChunkLength(std::string_view text, std::size_t limit, bool utf8) {
+  if (text.size() <= limit) return text.size();
+  std::size_t cut = limit;
+  if (utf8) {
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  } else {
+    // Move back over an escape that the cut would split.
+    for (std::size_t back = 1; back < 7 && back <= cut; ++back) {
+      if (text.substr(cut - back, 3) == "\\U+" && back < 7) {
+        cut -= back;
+        break;
+      }
+    }
+    // A lead byte of a double-byte code page just before the cut: keep them together.
+    if (cut > 0 && static_cast<unsigned char>(text[cut - 1]) >= 0x81) {
+      std::size_t high = 0;
+      while (high < cut && static_cast<unsigned char>(text[cut - 1 - high]) >= 0x81) ++high;
+      if (high % 2 == 1 && high < cut) {
+        // Odd run of high bytes: ambiguous only in double-byte code pages; cutting
+        // one earlier never splits a pair there and is harmless elsewhere.
+        --cut;
+      }
+    }
+  }
+  return cut == 0 ? limit : cut;
+}
+
+bool IsLineFamily(TsgEntityKind kind) {
+  switch (kind) {
+    case ekLine: case ekSolid: case ekTrace: case ek3dFace: case ekCircle: case ekArc:
+    case ekEllipse: case ekPolyline: case ekLWPolyline: case ekSpline: case ekHelix:
+    case ekLeader: case ekImage: case ekWipeout: case ekProxy: case ekRay: case ekXline:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The version that introduced a kind that older files must get as their
+// replacement group; acR09 for kinds every version has or that the writer
+// turns into older kinds itself (ellipses and splines as polylines, ...).
+TsgCADFileVersion FirstVersionOf(TsgEntityKind kind) {
+  switch (kind) {
+    case ekMText: case ekLeader: case ekTolerance: case ekMLine: case ekOle2Frame:
+    case ekRay: case ekXline: case ekRegion: case ekBody: case ek3dSolid: case ekBrepIndexFace:
+    case ekProxy:
+      return acR13;
+    case ekImage: case ekWipeout:
+      return acR14;
+    default:
+      return acR09;
+  }
+}
+
+// A multiline text with nothing to show (only breaks) has no replacement and
+// loses nothing.
+bool IsBlankText(const TsgDXFEntity& entity) {
+  const auto* mtext = dynamic_cast<const TsgDXFMText*>(&entity);
+  if (!mtext) return false;
+  const TsgDXFBlock& block = mtext->TextBlock();
+  for (int i = 0; i < block.Count(); ++i)
+    if (const auto* piece = dynamic_cast<const TsgDXFText*>(block.Items(i)); piece && !piece->Text().empty())
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void TsgCADtoDXF::NotWritten(const TsgDXFEntity& entity) {
+  ++unwritten_[std::string(entity.DxfTypeName())];
+}
+
+void TsgCADtoDXF::LeftOut(const TsgDXFEntity& entity) {
+  ++leftOut_[std::string(entity.DxfTypeName())];
+}
+
+void TsgCADtoDXF::WriteEntities() {
+  TsgDXFConverter& conv = Converter();
+  WriteSectionStart("ENTITIES");
+  overallViewport_ = false;
+  paperSpace_ = false;
+  if (TsgDXFBlock* model = conv.ModelSpaceBlock()) {
+    owner_ = HandleOf(&model->BlockRecord());
+    for (int i = 0; i < model->Count(); ++i) WriteEntity(*model->Items(i));
+  }
+  if (TsgDXFLayout* paper = CurrentPaperLayout()) {
+    overallViewport_ = false;
+    paperSpace_ = true;
+    owner_ = paper->Block() ? HandleOf(&paper->Block()->BlockRecord()) : 0;
+    if (TsgDXFBlock* block = paper->Block())
+      for (int i = 0; i < block->Count(); ++i) WriteEntity(*block->Items(i));
+    if (!overallViewport_) {
+      std::unique_ptr<TsgDXFViewport> vp = MakePaperViewport(*paper, 0);
+      WriteEntity(*vp);
+      // The made viewport is not kept: forget the handle it was given.
+      newHandles_.erase(vp.get());
+    }
+  }
+  paperSpace_ = false;
+  owner_ = 0;
+  WriteSectionEnd();
+}
+
+void TsgCADtoDXF::WriteEntityStart(const TsgDXFEntity* entity, std::string_view name,
+                                   std::string_view layerName) {
+  WriteString(0, name);
+  WriteObjectHandle(entity, 5, owner_);
+  WriteSubclass("Entity");
+  if (paperSpace_) WriteInt(67, 1);
+  if (!layerName.empty()) {
+    WriteString(8, layerName);
+  } else if (entity && entity->Layer()) {
+    WriteString(8, CleanName(entity->Layer()->GetName()));
+  } else {
+    WriteString(8, "0");
+  }
+}
+
+void TsgCADtoDXF::WriteEntityHeader(const TsgDXFEntity& entity, std::string_view name,
+                                    std::string_view subclass) {
+  WriteEntityStart(&entity, name, {});
+  WriteSubclass(subclass);
+  if (!entity.Visible()) WriteInt(60, 1);
+  WriteLineWeight(entity.LineWeight());
+  WriteColor(entity.GetColorCAD(), 1);
+  if (entity.LineTypeScale() != 1) WriteFloat(48, entity.LineTypeScale());
+  if (IsLineFamily(entity.EntityKind())) WriteLineTypeName(entity);
+}
+
+void TsgCADtoDXF::WriteExtendedData(const TsgCADExtendedData* data) {
+  if (!data) return;
+  for (int i = 0; i < data->Count(); ++i) {
+    const int code = data->Code(i);
+    switch (data->Kind(i)) {
+      case edByte: case edInt16: case edInt32: WriteInt(code, data->AsInt32(i)); break;
+      case edHandle: WriteHandle(code, data->AsHandle(i)); break;
+      case edSingle: case edDouble: WriteFloat(code, data->AsDouble(i)); break;
+      case edString: WriteString(code, data->AsString(i)); break;
+      case edPoint2D: {
+        const TF2DPoint p = data->AsPoint2D(i);
+        WritePoint2(code, {p.X, p.Y, 0});
+        break;
+      }
+      case edPoint: WritePoint3(code, data->AsPoint(i)); break;
+      case edBlock: {
+        const TsgDXFBlock* block = data->AsBlock(i);
+        WriteHandle(code, block ? HandleOf(&block->BlockRecord()) : 0);
+        break;
+      }
+      case edBinary: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        std::string hex;
+        for (std::uint8_t b : data->AsBinary(i)) {
+          hex.push_back(kHex[b >> 4]);
+          hex.push_back(kHex[b & 15]);
+        }
+        WriteString(code, hex);
+        break;
+      }
+      case edNone: break;
+    }
+  }
+}
+
+void TsgCADtoDXF::WriteSeqend() {
+  WriteEntityStart(nullptr, "SEQEND", "0");
+}
+
+void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
+  if (Version() < FirstVersionOf(entity.EntityKind())) {
+    if (!WriteChildren(entity) && !IsBlankText(entity)) LeftOut(entity);
+    return;
+  }
+  switch (entity.EntityKind()) {
+    case ekPoint: {
+      const auto& e = static_cast<const TsgDXFPoint&>(entity);
+      WriteEntityHeader(e, "POINT", "Point");
+      WritePoint3(10, e.Point);
+      if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+      WriteExtrusion(e.Extrusion);
+      return;
+    }
+    case ekLine: {
+      const auto& e = static_cast<const TsgDXFLine&>(entity);
+      WriteEntityHeader(e, "LINE", "Line");
+      if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+      WritePoint3(10, e.Point);
+      WritePoint3(11, e.Point1);
+      WriteExtrusion(e.GetExtrusion());
+      return;
+    }
+    case ekSolid:
+    case ekTrace: {
+      const auto& e = static_cast<const TsgDXFSolid&>(entity);
+      WriteEntityHeader(e, e.EntityKind() == ekSolid ? "SOLID" : "TRACE", "Trace");
+      if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+      WritePoint3(10, e.Point);
+      WritePoint3(11, e.Point1);
+      WritePoint3(12, e.Point2);
+      WritePoint3(13, e.Point3);
+      WriteExtrusion(e.GetExtrusion());
+      return;
+    }
+    case ek3dFace: {
+      const auto& e = static_cast<const TsgDXF3dFace&>(entity);
+      WriteEntityHeader(e, "3DFACE", "Face");
+      WritePoint3(10, e.Point);
+      WritePoint3(11, e.Point1);
+      WritePoint3(12, e.Point2);
+      WritePoint3(13, e.Point3);
+      WriteInt(70, e.Flags());
+      return;
+    }
+    case ekCircle: {
+      const auto& e = static_cast<const TsgDXFCircle&>(entity);
+      WriteEntityHeader(e, "CIRCLE", "Circle");
+      if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+      WritePoint3(10, e.Point);
+      WriteFloat(40, e.Radius());
+      WriteExtrusion(e.GetExtrusion());
+      return;
+    }
+    case ekArc: {
+      const auto& e = static_cast<const TsgDXFArc&>(entity);
+      WriteEntityHeader(e, "ARC", "Circle");
+      if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+      WritePoint3(10, e.Point);
+      WriteFloat(40, e.Radius());
+      WriteExtrusion(e.GetExtrusion());
+      WriteSubclass("Arc");
+      WriteFloat(50, e.StartAngle);
+      WriteFloat(51, e.EndAngle);
+      return;
+    }
+    case ekEllipse: {
+      const auto& e = static_cast<const TsgDXFEllipse&>(entity);
+      if (Version() < acR13) return WriteCurveAsPolyline(e);
+      WriteEntityHeader(e, "ELLIPSE", "Ellipse");
+      // Centre and major axis are world coordinates in the model as in the file.
+      WritePoint3(10, e.Point);
+      WritePoint3(11, e.RadPt);
+      WriteExtrusion(e.GetExtrusion());
+      WriteFloat(40, e.Ratio);
+      WriteFloat(41, e.StartAngle * kDegToRad);
+      WriteFloat(42, e.EndAngle * kDegToRad);
+      return;
+    }
+    case ekPolyline:
+    case ekLWPolyline: {
+      const auto& e = static_cast<const TsgDXFPolyline&>(entity);
+      if (e.EntityKind() == ekLWPolyline && Version() >= acR14)
+        WriteLWPolyline(e);
+      else
+        WritePolyline(e);
+      return;
+    }
+    case ekSpline:
+    case ekHelix: {
+      const auto& e = static_cast<const TsgDXFSpline&>(entity);
+      if (Version() < acR13) return WriteCurveAsPolyline(e);
+      WriteEntityHeader(e, "SPLINE", "Spline");
+      WriteExtrusion(e.GetExtrusion());
+      WriteInt(70, e.Flags());
+      WriteInt(71, e.Degree);
+      const std::size_t order = static_cast<std::size_t>(e.Degree) + 1;
+      const bool fullForm = e.KnotsPoints.size() == e.ControlPoints.size() + order ||
+                            e.FitPoints.empty();
+      if (!fullForm) {
+        WriteInt(72, 0);
+        WriteInt(73, 0);
+        WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
+        for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
+        return;
+      }
+      WriteInt(72, static_cast<std::int64_t>(e.KnotsPoints.size()));
+      WriteInt(73, static_cast<std::int64_t>(e.ControlPoints.size()));
+      WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
+      if (!e.FitPoints.empty()) {
+        if (e.StartTangentVector != cnstFPointZero) WritePoint3(12, e.StartTangentVector);
+        if (e.EndTangentVector != cnstFPointZero) WritePoint3(13, e.EndTangentVector);
+      }
+      for (double k : e.KnotsPoints) WriteFloat(40, k);
+      const bool weights = e.Weights.size() == e.ControlPoints.size();
+      for (std::size_t i = 0; i < e.ControlPoints.size(); ++i) {
+        WritePoint3(10, e.ControlPoints[i]);
+        if (weights) WriteFloat(41, e.Weights[i]);
+      }
+      for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
+      return;
+    }
+    case ekRay:
+    case ekXline: {
+      const auto& e = static_cast<const TsgDXFRay&>(entity);
+      if (Version() < acR13) return;  // older files have no such entities
+      const bool ray = e.EntityKind() == ekRay;
+      WriteEntityHeader(e, ray ? "RAY" : "XLINE", ray ? "Ray" : "Xline");
+      WritePoint3(10, e.Point);
+      WritePoint3(11, e.Direction());
+      return;
+    }
+    case ekText:
+    case ekAttdef:
+    case ekAttrib:
+      WriteText(static_cast<const TsgDXFText&>(entity));
+      return;
+    case ekShape: {
+      const auto& e = static_cast<const TsgDXFShape&>(entity);
+      WriteEntityHeader(e, "SHAPE", "Shape");
+      WritePoint3(10, e.Point);
+      WriteFloat(40, e.Height);
+      WriteString(2, e.ShapeName);
+      WriteFloat(50, e.Rotation);
+      WriteFloat(41, e.WidthFactor);
+      WriteFloat(51, e.ObliqueAngle);
+      WriteExtrusion(e.GetExtrusion());
+      return;
+    }
+    case ekMText: {
+      const auto& e = static_cast<const TsgDXFMText&>(entity);
+      WriteEntityHeader(e, "MTEXT", "MText");
+      WritePoint3(10, e.Point);
+      WriteFloat(40, e.Height);
+      // Pieces of at most 250 bytes as written, never splitting a character.
+      std::string text;
+      if (utf8_) {
+        AppendCodePageToUtf8(text, e.TextValue, codePage_);
+      } else {
+        text = e.TextValue;
+      }
+      std::string_view rest = text;
+      const bool wasUtf8 = utf8_;
+      utf8_ = false;  // already converted
+      while (rest.size() >= kMTextChunk) {
+        const std::size_t n = ChunkLength(rest, kMTextChunk, wasUtf8);
+        WriteString(3, rest.substr(0, n));
+        rest.remove_prefix(n);
+      }
+      WriteString(1, rest);
+      utf8_ = wasUtf8;
+      if (e.HasDirection()) {
+        WriteFloat(50, e.TextAngle());
+      } else {
+        WriteFloat(50, e.Angle());
+      }
+      WriteFloat(41, e.RectWidth);
+      if (e.Style()) WriteString(7, CleanName(e.Style()->GetName()));
+      WriteInt(71, e.Attachment);
+      if (e.HasDirection()) WritePoint3(11, e.Direction());
+      WriteExtrusion(e.GetExtrusion());
+      WriteInt(73, e.LineSpacingStyle);
+      WriteFloat(44, e.LineSpacingFactor);
+      return;
+    }
+    case ekInsert:
+      WriteInsert(static_cast<const TsgDXFInsert&>(entity));
+      return;
+    case ekViewport: {
+      const auto& e = static_cast<const TsgDXFViewport&>(entity);
+      if (e.ThisID == 1) overallViewport_ = true;
+      WriteEntityHeader(e, "VIEWPORT", "Viewport");
+      WritePoint3(10, e.PSpaceCenter);
+      WriteFloat(40, e.PSpaceWidth);
+      WriteFloat(41, e.PSpaceHeight);
+      WriteInt(68, e.StatusField);
+      WriteInt(69, e.ThisID);
+      if (Version() < acR2000) {
+        // Before 2000 the view of a viewport is the ACAD "MVIEW" extended data.
+        WriteString(1001, "ACAD");
+        WriteString(1000, "MVIEW");
+        WriteString(1002, "{");
+        WriteInt(1070, 16);
+        WritePoint3(1010, e.ViewTarget);
+        WritePoint3(1010, e.ViewDirection());
+        for (double v : {e.ViewTwistAngle, e.MSpaceHeight, e.MSpaceCenter.X, e.MSpaceCenter.Y,
+                         e.LensLength, e.FrontClipPlane, e.BackClipPlane})
+          WriteFloat(1040, v);
+        for (int v : {0, 100, 1, 3, 0, 0, 0, 0}) WriteInt(1070, v);  // view mode .. isopair
+        for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) WriteFloat(1040, v);  // snap, grid
+        WriteInt(1070, 0);  // hidden lines removed when plotted
+        WriteString(1002, "{");  // frozen layers: none kept in this form
+        WriteString(1002, "}");
+        WriteString(1002, "}");
+        return;
+      }
+      WritePoint2(12, e.MSpaceCenter);
+      WritePoint3(16, e.ViewDirection());
+      WritePoint3(17, e.ViewTarget);
+      WriteFloat(42, e.LensLength);
+      WriteFloat(43, e.FrontClipPlane);
+      WriteFloat(44, e.BackClipPlane);
+      WriteFloat(45, e.MSpaceHeight);
+      WriteFloat(51, e.ViewTwistAngle);
+      WriteInt(90, e.Flags());
+      // Group 331 holds the frozen layers in every version that has them.
+      for (THandle h : e.FrozenLayers) WriteHandle(331, h);
+      WriteHandle(340, e.ClippingBoundaryHandle);
+      return;
+    }
+    case ekOle2Frame: {
+      const auto& e = static_cast<const TsgDXFOle2Frame&>(entity);
+      if (Version() < acR13) return;
+      WriteEntityHeader(e, "OLE2FRAME", "Ole2Frame");
+      WriteInt(70, 2);
+      WritePoint3(10, {e.Point.X, e.Point.Y, 0});
+      WritePoint3(11, {e.Point1.X, e.Point1.Y, 0});
+      WriteInt(71, e.OleObjectType);
+      WriteInt(72, 1);
+      WriteInt(90, static_cast<std::int64_t>(e.OleData.size()) + 128);
+      std::vector<std::uint8_t> bytes = BuildOleDescription(e);
+      bytes.insert(bytes.end(), e.OleData.begin(), e.OleData.end());
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      std::string line;
+      for (std::size_t pos = 0; pos < bytes.size(); pos += 32) {
+        line.clear();
+        for (std::size_t i = pos; i < std::min(bytes.size(), pos + 32); ++i) {
+          line.push_back(kHex[bytes[i] >> 4]);
+          line.push_back(kHex[bytes[i] & 15]);
+        }
+        WriteString(310, line);
+      }
+      WriteString(1, "OLE");
+      return;
+    }
+    case ekDimension:
+      WriteDimension(static_cast<const TsgDXFDimension&>(entity));
+      return;
+    case ekLeader:
+      WriteLeader(static_cast<const TsgDXFLeader&>(entity));
+      return;
+    case ekTolerance:
+      WriteTolerance(static_cast<const TsgDXFTolerance&>(entity));
+      return;
+    case ekPolyPolygon:
+    case ekGradientPolygon:
+    case ekCurvePolygon:
+    case ekHatch:
+    case ekMPolygon:
+      WriteHatch(static_cast<const TsgCADPolyPolygon&>(entity));
+      return;
+    case ekImage:
+    case ekWipeout:
+      WriteImage(static_cast<const TsgCADWipeout&>(entity));
+      return;
+    case ekRegion:
+    case ekBody:
+    case ek3dSolid:
+    case ekBrepIndexFace:
+    case ekProxy:
+      WriteChildren(entity);
+      return;
+    case ekMLine:
+      WriteMLine(static_cast<const TsgCADMLine&>(entity));
+      return;
+    case ekAcadTable:
+      // Written as a reference to the block that holds the table's drawing.
+      WriteInsert(static_cast<const TsgDXFInsert&>(entity));
+      return;
+    case ekSeqend:
+    case ekXref:
+    case ekSurface:
+      return;
+    default:
+      NotWritten(entity);
+  }
+}
+
+void TsgCADtoDXF::WriteCurveAsPolyline(const TsgCADBasePolyline& curve) {
+  WriteEntityHeader(curve, "POLYLINE", "3dPolyline");
+  WriteInt(66, 1);
+  WritePoint3(10, {0, 0, 0});
+  if (curve.Thickness != 0) WriteFloat(39, curve.Thickness);
+  WriteInt(70, curve.Flags() | 8);
+  const THandle outer = std::exchange(owner_, HandleOf(&curve));
+  for (const TFPoint& p : curve.ComputedPoints(Converter().CurveSegments())) {
+    WriteEntityStart(nullptr, "VERTEX", "0");
+    WriteSubclass("Vertex");
+    WriteSubclass("3dPolylineVertex");
+    WritePoint3(10, p);
+    WriteInt(70, 32);
+  }
+  WriteSeqend();
+  owner_ = outer;
+}
+
+void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
+  if (e.Count() == 0) return;
+  const std::int32_t flags = e.Flags();
+  const bool polyface = (flags & TsgDXFPolyline::kPolyfaceMesh) != 0;
+  const bool mesh = (flags & TsgDXFPolyline::k3dMesh) != 0;
+  const bool is3d = (flags & TsgDXFPolyline::k3dPolyline) != 0;
+  const bool is2d = !polyface && !mesh && !is3d;
+  WriteEntityHeader(e, "POLYLINE",
+                    polyface ? "PolyFaceMesh" : mesh ? "PolygonMesh" : is3d ? "3dPolyline"
+                                                                           : "2dPolyline");
+  WriteInt(66, 1);
+  WritePoint3(10, {0, 0, is2d ? e.Point.Z : 0});
+  if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+  WriteInt(70, flags);
+  if (e.GlobalWidth != 0) {
+    WriteFloat(40, e.GlobalWidth);
+    WriteFloat(41, e.GlobalWidth);
+  } else if (e.StartWidth != 0 || e.EndWidth != 0) {
+    WriteFloat(40, e.StartWidth);
+    WriteFloat(41, e.EndWidth);
+  }
+  if (e.MeshM > 0) WriteInt(71, e.MeshM);
+  if (e.MeshN > 0) WriteInt(72, e.MeshN);
+  // 2D vertices stay in the polyline's own plane, given by its extrusion.
+  if (is2d) WriteExtrusion(e.GetExtrusion());
+  const std::string layer =
+      e.Layer() ? CleanName(e.Layer()->GetName()) : std::string("0");
+  const THandle outer = std::exchange(owner_, HandleOf(&e));
+  for (int i = 0; i < e.Count(); ++i) {
+    const TsgDXFVertex* v = e.Vertex(i);
+    if (!v) continue;
+    WriteEntityStart(v, "VERTEX", layer);
+    WriteSubclass("Vertex");
+    if (v->Flags() == TsgDXFVertex::kPolyfaceVertex) {
+      WriteSubclass("FaceRecord");
+    } else {
+      WriteSubclass(polyface ? "PolyFaceMeshVertex" : mesh ? "PolygonMeshVertex"
+                                      : is3d ? "3dPolylineVertex" : "2dVertex");
+    }
+    WriteColor(e.GetColorCAD(), 1);
+    WritePoint3(10, v->Point);
+    if (v->StartWidth() != 0) WriteFloat(40, v->StartWidth());
+    if (v->EndWidth() != 0) WriteFloat(41, v->EndWidth());
+    if (v->Bulge() != 0) WriteFloat(42, v->Bulge());
+    WriteInt(70, v->Flags());
+    // Face indices run from 1 (group 71) to 4 (group 74); a triangle leaves
+    // the fourth unset or 0.
+    for (int k = 1; k <= 4; ++k)
+      if (v->HasFaceIndex(k) && v->FaceIndex(k) != 0) WriteInt(70 + k, v->FaceIndex(k));
+  }
+  WriteSeqend();
+  owner_ = outer;
+}
+
+void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
+  if (e.Count() == 0) return;
+  WriteEntityHeader(e, "LWPOLYLINE", "Polyline");
+  if (e.Thickness != 0) WriteFloat(39, e.Thickness);
+  WriteFloat(38, e.Point.Z);
+  WriteInt(90, e.Count());
+  WriteInt(70, e.Flags() & (1 | 128));
+  if (e.GlobalWidth != 0) WriteFloat(43, e.GlobalWidth);
+  for (int i = 0; i < e.Count(); ++i) {
+    const TsgDXFVertex* v = e.Vertex(i);
+    if (!v) continue;
+    WritePoint2(10, v->Point);
+    if (v->StartWidth() != 0 || v->EndWidth() != 0) {
+      WriteFloat(40, v->StartWidth());
+      WriteFloat(41, v->EndWidth());
+    }
+    if (v->Bulge() != 0) WriteFloat(42, v->Bulge());
+  }
+  WriteExtrusion(e.GetExtrusion());
+}
+
+void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
+  const TsgEntityKind kind = e.EntityKind();
+  const char* name = kind == ekText ? "TEXT" : kind == ekAttdef ? "ATTDEF" : "ATTRIB";
+  WriteEntityHeader(e, name, "Text");
+  WritePoint3(10, e.Point);
+  WriteFloat(40, e.Height);
+  if (kind == ekText) {
+    WriteTextValue(1, e.Text());
+  } else {
+    WriteTextValue(1, static_cast<const TsgDXFAttdef&>(e).Value());
+  }
+  if (e.Rotation != 0) WriteFloat(50, e.Rotation);
+  if (e.WidthFactor != 1) WriteFloat(41, e.WidthFactor);
+  if (e.ObliqueAngle() != 0) WriteFloat(51, e.ObliqueAngle());
+  if (e.Style()) WriteString(7, CleanName(e.Style()->GetName()));
+  if (e.GenerationFlags != 0) WriteInt(71, e.GenerationFlags);
+  if (e.HAlign != 0) WriteInt(72, e.HAlign);
+  if (e.HasSecondPoint()) WritePoint3(11, e.Point1);
+  WriteExtrusion(e.GetExtrusion());
+  if (kind == ekText) {
+    WriteSubclass("Text");
+    if (e.VAlign != 0) WriteInt(73, e.VAlign);
+  } else {
+    const auto& a = static_cast<const TsgDXFAttdef&>(e);
+    if (kind == ekAttrib) {
+      WriteSubclass("Attribute");
+    } else {
+      WriteSubclass("AttributeDefinition");
+      WriteString(3, a.Tag());
+    }
+    WriteString(2, a.Tag());
+    WriteInt(70, a.Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag);
+    if (e.VAlign != 0) WriteInt(74, e.VAlign);
+  }
+  WriteExtendedData(e.ExtendedData());
+}
+
+void TsgCADtoDXF::WriteInsert(const TsgDXFInsert& e) {
+  const TsgDXFBlock* block = e.Block();
+  if (!block) return;
+  WriteEntityHeader(e, "INSERT", "BlockReference");
+  WriteLineTypeName(e);
+  const bool attributes = e.Count() > 0;
+  if (attributes) WriteInt(66, 1);
+  const std::string name = ExportBlockName(block->GetName());
+  WriteString(2, Version() < acR2000 ? UpperName(name) : name);
+  WritePoint3(10, e.Point);
+  if (e.PScale.X != 1) WriteFloat(41, e.PScale.X);
+  if (e.PScale.Y != 1) WriteFloat(42, e.PScale.Y);
+  if (e.PScale.Z != 1) WriteFloat(43, e.PScale.Z);
+  if (e.Angle() != 0) WriteFloat(50, e.Angle());
+  if (const auto* m = dynamic_cast<const TsgCADMInsert*>(&e)) {
+    WriteInt(70, m->ColumnCount());
+    WriteInt(71, m->RowCount());
+    WriteFloat(44, m->ColSpacing);
+    WriteFloat(45, m->RowSpacing);
+  }
+  WriteExtrusion(e.GetExtrusion());
+  if (!attributes) return;
+  const THandle outer = std::exchange(owner_, HandleOf(&e));
+  for (int i = 0; i < e.Count(); ++i)
+    if (auto* a = dynamic_cast<TsgDXFAttrib*>(e.Items(i))) WriteText(*a);
+  WriteSeqend();
+  owner_ = outer;
+}
+
+}  // namespace kestrane
