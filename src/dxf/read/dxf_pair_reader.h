@@ -42,6 +42,8 @@ class TdxfReader {
   // Byte offset of the current pair within the data.
   size_t PairOffset() const { return static_cast<size_t>(pairStart_ - begin_); }
   size_t Offset() const { return static_cast<size_t>(cur_ - begin_); }
+  // Where the current pair starts in the caller's buffer.
+  const char* Position() const { return pairStart_; }
   size_t Size() const { return static_cast<size_t>(end_ - begin_); }
 
   // Malformed numbers read as 0; each is reported here with its line.

@@ -7,6 +7,7 @@
 #include "model/tables/arrow_blocks.h"
 #include "model/tables/block.h"
 #include "model/objects/dictionary.h"
+#include "model/core/cad_image.h"
 #include "model/core/model_error.h"
 #include "model/objects/plot_settings.h"
 #include "model/tables/table_records.h"
@@ -29,6 +30,7 @@ class TdxfCustomSection : public TdxfObject {
       if (l.R.IsEndOfData())
         throw EsgError("the data ends inside section " + std::string(Name) + " (no ENDSEC)");
       if (ReadChild(l, TrimDxfValue(l.R.GetString()))) return;
+      if (TsgCADImage* image = TsgCADImage::CurrentLoadingImage()) image->ReleaseSourceBefore(l.R.Position());
     }
   }
   // Sections of other names and the CLASSES and THUMBNAILIMAGE sections keep nothing.
@@ -514,7 +516,7 @@ void TdxfLoader::Read() {
   Conv.CompleteLoadedItems();
   Conv.SetLoading(false);
   DropOrphanLayoutBlocks();
-  Conv.ApplyDrawOrder();
+  Conv.RequestDrawOrder();
 }
 
 }  // namespace kestrane

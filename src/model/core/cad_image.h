@@ -12,6 +12,7 @@
 namespace kestrane {
 
 class TsgDXFLayout;
+class TsgSourceFile;
 class TsgDXFVport;
 
 // Base image. Subclasses choose the database (CreateConverter) and override
@@ -31,6 +32,10 @@ class TsgCADImage {
   // Loads from an in-memory copy of a file. The base records nothing; readers
   // override it.
   virtual void LoadFromStream(std::string_view data);
+
+  // Readers tell how far they have parsed the file LoadFromFile gave them, so
+  // that the passed part need not stay in memory (views into it stay valid).
+  void ReleaseSourceBefore(const char* position);
 
   TsgDXFConverter& Converter() { return *converter_; }
   const TsgDXFConverter& Converter() const { return *converter_; }
@@ -87,6 +92,7 @@ class TsgCADImage {
   std::vector<std::string> warnings_;
   std::string versionText_;
   TsgDXFLayout* currentLayout_ = nullptr;
+  TsgSourceFile* source_ = nullptr;  // the file being loaded by LoadFromFile
 };
 
 // Images of the formats that carry handles: items keep the file's handles and

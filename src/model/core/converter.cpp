@@ -528,6 +528,7 @@ void TsgDXFConverter::Clear() {
   pending_.clear();
   sections_.fill(nullptr);
   fieldList_ = sortEnts_ = nullptr;
+  drawOrderPending_ = false;
   activeVPort_ = nullptr;
   root_.reset();
   orphans_.clear();

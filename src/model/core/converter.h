@@ -108,7 +108,15 @@ class TsgDXFConverter {
   void EnsureStandardItems();
   void LinkLoadedItems();
   void CompleteLoadedItems();
+  // Sorts blocks into draw order now (sort-entities tables, else model space by Z).
   void ApplyDrawOrder();
+  // The draw order a load ends with: sort-entities tables at once; the order
+  // by Z when first needed, since it measures every entity. Writers ask
+  // before they save.
+  void RequestDrawOrder();
+  void EnsureDrawOrder() {
+    if (drawOrderPending_) ApplyDrawOrder();
+  }
   void Clear();
 
   // Completes a block once, on demand, guarded against cycles and depth.
@@ -144,6 +152,9 @@ class TsgDXFConverter {
   TsgDXFEntity* KeepOrphan(std::unique_ptr<TsgDXFEntity> item);
 
  private:
+  // Orders the blocks that sort-entities tables name; false when there are none.
+  bool ApplySortTables();
+  bool drawOrderPending_ = false;
   void Build();
   std::unique_ptr<TsgDXFEntity> NewSectionItem(TsgModelSection section) const;
   std::unique_ptr<TsgDXFEntity> NewSectionContainer(TsgModelSection section) const;

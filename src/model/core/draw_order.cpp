@@ -119,18 +119,26 @@ void SortByZ(TsgDXFBlock& block) {
 }  // namespace
 
 void TsgDXFConverter::ApplyDrawOrder() {
-  TsgDXFEntity* dict = SortEntsDictionary();
-  if (dict && dict->Count() > 0) {
-    for (int i = 0; i < dict->Count(); ++i)
-      if (auto* table = dynamic_cast<TsgDXFSortEntsTable*>(dict->Items(i))) {
-        if (!table->Block()) table->ResolveLinks(*this);
-        if (TsgDXFBlock* block = table->Block()) SortBlock(*block, *table);
-      }
-    return;
-  }
+  drawOrderPending_ = false;
+  if (ApplySortTables()) return;
   // Without tables, model space is drawn from the lowest entity up.
   if (TsgDXFLayout* model = Layouts(0))
     if (TsgDXFBlock* block = model->BlockIfAny()) SortByZ(*block);
+}
+
+void TsgDXFConverter::RequestDrawOrder() {
+  drawOrderPending_ = !ApplySortTables();
+}
+
+bool TsgDXFConverter::ApplySortTables() {
+  TsgDXFEntity* dict = SortEntsDictionary();
+  if (!dict || dict->Count() == 0) return false;
+  for (int i = 0; i < dict->Count(); ++i)
+    if (auto* table = dynamic_cast<TsgDXFSortEntsTable*>(dict->Items(i))) {
+      if (!table->Block()) table->ResolveLinks(*this);
+      if (TsgDXFBlock* block = table->Block()) SortBlock(*block, *table);
+    }
+  return true;
 }
 
 }  // namespace kestrane

@@ -54,6 +54,7 @@ TsgDXFConverter& TsgCADDirectExport::Converter() const { return Image().Converte
 void TsgCADDirectExport::SaveToStream(std::ostream& stream,
                                       const std::filesystem::path& finalName) {
   HandleMarkGuard mark(Converter());
+  Converter().EnsureDrawOrder();
   PrepareExport();
   if (!finalName.empty()) {
     outputFolder_ = finalName.parent_path();

@@ -42,12 +42,21 @@ void TsgDXFLayout::AfterLoad(TsgDXFConverter& conv) {
       if (const TsgDXFPlotSettings* found = FindPageSetup(*objects, setup);
           found && found != plotSettings_.get())
         plotSettings_->SetData(found->Data());
-  UpdateExtents();
+  extentsMeasured_ = false;
+}
+
+const TFRect& TsgDXFLayout::Extents() const {
+  if (!extentsMeasured_) {
+    extents_ = TFRect{};
+    if (block_) block_->GetBox(extents_);
+    extentsMeasured_ = true;
+  }
+  return extents_;
 }
 
 void TsgDXFLayout::UpdateExtents() {
-  extents_ = TFRect{};
-  if (block_) block_->GetBox(extents_);
+  extentsMeasured_ = false;
+  Extents();
 }
 
 TsgDXFBlock* TsgDXFLayout::Block() {

@@ -56,8 +56,11 @@ class TsgDXFLayout : public TsgDXFDictionaryItem {
   TFPoint UCSOrigin;
   TFPoint UCSXDir;
   TFPoint UCSYDir;
-  // Box of the layout's content, recomputed at completion.
-  const TFRect& Extents() const { return extents_; }
+  // Box of the layout's content, measured when first asked for after the
+  // load completes (measuring a large drawing costs a pass over every entity,
+  // which a load that only counts or converts without extents never needs).
+  const TFRect& Extents() const;
+  // Measures the content now.
   void UpdateExtents();
   TFMatrix ViewTransformation;
 
@@ -67,7 +70,8 @@ class TsgDXFLayout : public TsgDXFDictionaryItem {
  private:
   TsgDXFBlock* block_ = nullptr;
   std::unique_ptr<TsgDXFPlotSettings> plotSettings_;
-  TFRect extents_;
+  mutable TFRect extents_;
+  mutable bool extentsMeasured_ = false;
 };
 
 }  // namespace kestrane
