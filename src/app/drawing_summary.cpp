@@ -3,7 +3,11 @@
 
 #include <set>
 
+#include "dwg/dwg_image.h"
+#include "model/core/code_page.h"
+#include "model/core/text_encoding.h"
 #include "model/tables/block.h"
+#include "model/tables/table_records.h"
 #include "model/core/converter.h"
 #include "model/objects/dictionary.h"
 #include "model/core/group.h"
@@ -49,6 +53,93 @@ TDrawingSummary SummarizeDrawing(const TsgCADImage& image) {
 
   if (const TsgDXFGroup* layers = conv.Sections(msLayers)) summary.Layers = layers->Count();
   return summary;
+}
+
+namespace {
+
+THeaderValue Arrow(std::uint8_t code) {
+  if (code == datNotSet) return std::monostate{};
+  return std::string(ArrowTypeName(static_cast<TsgDimArrowType>(code)));
+}
+
+}  // namespace
+
+std::vector<THeaderVariable> HeaderVariables(const TsgHeadVarStruct& h) {
+  const TsgDimStyle& d = h.DimProps;
+  auto text = [&h](const std::string& s) -> THeaderValue { return CodePageToUtf8(s, h.CodePage); };
+  return {
+      {"$CECOLOR", h.CEColor},
+      {"$CLAYER", text(h.CLayer)},
+      {"$CELTYPE", text(h.CELType)},
+      {"$CELTSCALE", h.CELTScale},
+      {"$CELWEIGHT", h.CELWeight},
+      {"$DWGCODEPAGE", CodePageName(h.CodePage)},
+      {"$DIMSTYLE", text(h.DimStyle)},
+      {"$DIMTXSTY", text(h.DIMTXSTY)},
+      {"$DIMALT", d.DimAlt},
+      {"$DIMALTF", d.DimAltF},
+      {"$DIMAPOST", text(d.DimAPost)},
+      {"$DIMASZ", d.DimAsz},
+      {"$DIMSAH", d.DimSah},
+      {"$DIMBLK", Arrow(d.DimBlk)},
+      {"$DIMBLK1", Arrow(d.DimBlk1)},
+      {"$DIMBLK2", Arrow(d.DimBlk2)},
+      {"$DIMLDRBLK", Arrow(d.DimLdrBlk)},
+      {"$DIMCEN", d.DimCen},
+      {"$DIMCLRD", d.DimClrD},
+      {"$DIMCLRE", d.DimClrE},
+      {"$DIMCLRT", d.DimClrT},
+      {"$DIMSD1", d.DimSD1},
+      {"$DIMSD2", d.DimSD2},
+      {"$DIMSE1", d.DimSE1},
+      {"$DIMSE2", d.DimSE2},
+      {"$DIMDEC", d.DimDec},
+      {"$DIMEXE", d.DimExe},
+      {"$DIMEXO", d.DimExo},
+      {"$DIMGAP", d.DimGap},
+      {"$DIMLFAC", d.DimLFac},
+      {"$DIMLWD", d.DimLwD},
+      {"$DIMLWE", d.DimLwE},
+      {"$DIMPOST", text(d.DimPost)},
+      {"$DIMSCALE", d.DimScale},
+      {"$DIMTAD", d.DimTad},
+      {"$DIMTIH", d.DimTih},
+      {"$DIMTIX", d.DimTix},
+      {"$DIMTOH", d.DimToh},
+      {"$DIMTXT", d.DimTxt},
+      {"$EXTMIN", h.EXTMIN},
+      {"$EXTMAX", h.ExtMax},
+      {"$TEXTSTYLE", text(h.TextStyle)},
+      {"$FILLETRAD", h.FILLETRAD},
+      {"$INSUNITS", h.InsUnits},
+      {"$LTSCALE", h.LTScale},
+      {"$MEASUREMENT", h.Measurement},
+      {"$PDMODE", h.PDMODE},
+      {"$PDSIZE", h.PDSIZE},
+      {"$TEXTSIZE", h.TextSize},
+      {"$TILEMODE", h.TileMode},
+      {"$UCSORG", h.UCSORG},
+      {"$UCSXDIR", h.UCSXDir},
+      {"$UCSYDIR", h.UCSYDir},
+      {"$ACADVER", VersionToText(h.ACADVer)},
+      {"$INSBASE", h.InsBase},
+      {"$ATTMODE", h.AttributeMode},
+  };
+}
+
+std::optional<std::vector<THeaderVariable>> LoadedHeader(const TsgCADImage& image, bool loaded) {
+  const TsgHeadVarStruct& header = image.Converter().HeadVarStruct;
+  bool read = loaded;
+  if (!read) {
+    if (const auto* dwg = dynamic_cast<const TsgDWGImage*>(&image))
+      read = dwg->HeaderRead();
+    else
+      // A DXF reader stores its header section as a whole when the section
+      // ends: a record that differs from the defaults has been read.
+      read = !(header == TsgHeadVarStruct{});
+  }
+  if (!read) return std::nullopt;
+  return HeaderVariables(header);
 }
 
 }  // namespace kestrane

@@ -49,10 +49,11 @@ int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines
   convertCommand->add_flag("--json", convert.Json, "Print a JSON report on standard output");
   convertCommand->add_flag("-q,--quiet", convert.Quiet, "Print only failures");
 
-  bool infoJson = false;
+  bool infoJson = false, infoHeader = false;
   std::string infoFile;
   CLI::App* infoCommand = app.add_subcommand("info", "Load one drawing and print what it holds");
   infoCommand->add_flag("--json", infoJson, "Print a JSON report on standard output");
+  infoCommand->add_flag("--header", infoHeader, "Also print the header variables the drawing keeps");
   infoCommand->add_option("FILE", infoFile, "A .dwg or .dxf file")->required();
 
   try {
@@ -67,7 +68,7 @@ int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines
     return esUsage;
   }
 
-  if (infoCommand->parsed()) return RunInfo(infoFile, infoJson, engines, console);
+  if (infoCommand->parsed()) return RunInfo(infoFile, infoJson, engines, console, infoHeader);
 
   if (!to.empty()) convert.To = CLI::detail::to_lower(to) == "dwg" ? dfDwg : dfDxf;
   convert.DxfVersion = *ParseDxfVersion(dxfVersion);

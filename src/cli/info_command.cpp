@@ -1,6 +1,8 @@
 // The info command: loads one drawing and reports what it holds.
 #include "cli/info_command.h"
 
+#include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,9 +21,10 @@ struct TInfo {
   TDrawingSummary Summary;
   std::vector<std::string> Warnings;
   std::optional<std::string> Error;
+  std::optional<std::vector<THeaderVariable>> Header;  // asked for and read
 };
 
-TInfo LoadInfo(const std::filesystem::path& file, const TEngineFactory& engines) {
+TInfo LoadInfo(const std::filesystem::path& file, const TEngineFactory& engines, bool header) {
   TInfo info;
   info.Format = FormatFromPath(file);
   std::error_code ec;
@@ -41,6 +44,7 @@ TInfo LoadInfo(const std::filesystem::path& file, const TEngineFactory& engines)
     if (image) {
       info.Version = image->VersionText();
       info.Warnings = image->Warnings();
+      if (header) info.Header = LoadedHeader(*image, !info.Error);
     }
   }
   return info;
@@ -57,14 +61,64 @@ std::string CountsText(const TDrawingSummary::TCounts& counts) {
   return text.empty() ? "none" : text;
 }
 
+// A true colour as "#RRGGBB"; index colours are their number.
+std::string TrueColorText(const TsgColorCAD& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%06X", static_cast<unsigned>(TrueColorToRGB(c)));
+  return text;
+}
+
+nlohmann::ordered_json HeaderJson(const std::vector<THeaderVariable>& header) {
+  using nlohmann::ordered_json;
+  ordered_json object = ordered_json::object();
+  for (const THeaderVariable& var : header) {
+    object[std::string(var.Name)] = std::visit(
+        [](const auto& v) -> ordered_json {
+          using T = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<T, std::monostate>) return nullptr;
+          else if constexpr (std::is_same_v<T, TFPoint>) return ordered_json::array({v.X, v.Y, v.Z});
+          else if constexpr (std::is_same_v<T, TsgColorCAD>)
+            return v.Kind == TsgColorCAD::ckTrue ? ordered_json(TrueColorText(v)) : ordered_json(v.Value);
+          else return v;
+        },
+        var.Value);
+  }
+  return object;
+}
+
+// Shortest text that reads back as the same double.
+std::string RealText(double v) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
+}
+
+std::string HeaderValueText(const THeaderValue& value) {
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::monostate>) return "(not set)";
+        else if constexpr (std::is_same_v<T, bool>) return v ? "1" : "0";
+        else if constexpr (std::is_same_v<T, std::int32_t>) return std::to_string(v);
+        else if constexpr (std::is_same_v<T, double>) return RealText(v);
+        else if constexpr (std::is_same_v<T, TFPoint>)
+          return RealText(v.X) + ", " + RealText(v.Y) + ", " + RealText(v.Z);
+        else if constexpr (std::is_same_v<T, TsgColorCAD>)
+          return v.Kind == TsgColorCAD::ckTrue ? TrueColorText(v) : std::to_string(v.Value);
+        else return v.empty() ? "\"\"" : v;
+      },
+      value);
+}
+
 }  // namespace
 
-int RunInfo(const std::string& file, bool json, const TEngineFactory& engines, const TConsole& console) {
-  const TInfo info = LoadInfo(file, engines);
+int RunInfo(const std::string& file, bool json, const TEngineFactory& engines, const TConsole& console,
+            bool header) {
+  const TInfo info = LoadInfo(file, engines, header);
   const TDrawingSummary& s = info.Summary;
   if (json) {
     using nlohmann::ordered_json;
-    const ordered_json report = {
+    ordered_json report = {
         {"file", file},
         {"format", info.Format ? ordered_json(FormatName(*info.Format)) : ordered_json(nullptr)},
         {"version", info.Version.empty() ? ordered_json(nullptr) : ordered_json(info.Version)},
@@ -77,6 +131,7 @@ int RunInfo(const std::string& file, bool json, const TEngineFactory& engines, c
         {"warnings", info.Warnings},
         {"error", info.Error ? ordered_json(*info.Error) : ordered_json(nullptr)},
     };
+    if (header) report["header"] = info.Header ? HeaderJson(*info.Header) : ordered_json(nullptr);
     console.Out << report.dump(2) << "\n";
   } else {
     for (const std::string& warning : info.Warnings) console.Err << "warning " << file << ": " << warning << "\n";
@@ -92,6 +147,12 @@ int RunInfo(const std::string& file, bool json, const TEngineFactory& engines, c
                   << "model space:    " << CountsText(s.ModelEntities) << "\n"
                   << "paper space:    " << CountsText(s.PaperEntities) << "\n"
                   << "other blocks:   " << CountsText(s.BlockEntities) << "\n";
+    }
+    if (info.Header) {
+      console.Out << "header:\n";
+      for (const THeaderVariable& var : *info.Header)
+        console.Out << "  " << var.Name << std::string(var.Name.size() < 14 ? 14 - var.Name.size() : 1, ' ')
+                    << HeaderValueText(var.Value) << "\n";
     }
   }
   console.Out.flush();

@@ -1,10 +1,47 @@
 // The DWG drawing image: loads a DWG file into a drawing database.
 #include "dwg/dwg_image.h"
 
-#include "model/core/model_error.h"
+#include "dwg/dwg_error.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/dwg_version.h"
 
 namespace kestrane {
 
-void TsgDWGImage::LoadFromStream(std::string_view) { throw ENotAvailable("DWG reading is not available yet"); }
+namespace {
+
+// Every DWG file starts with its version text ("AC1015").
+constexpr size_t kVersionTextSize = 6;
+
+}  // namespace
+
+// The database of a DWG drawing keeps the handles of the file.
+TsgDWGImage::TsgDWGImage() { RecreateConverter(); }
+
+void TsgDWGImage::LoadFromStream(std::string_view data) {
+  LoadingScope scope(*this);
+  headerRead_ = false;
+  SetVersionText({});
+  if (data.empty()) throw EdwgError("DWG file is empty");
+  const std::string_view text = data.substr(0, kVersionTextSize);
+  SetVersionText(PrintableVersionText(text));
+  TsgDXFConverter& conv = Converter();
+  const TsgCADFileVersion version = DwgVersionFromText(conv, text);
+  conv.HeadVarStruct.ACADVer = version;
+  if (version < acR13)
+    throw ENotAvailable("DWG " + ReleaseLabel(version) + " reading is not available yet");
+
+  TdwgReader reader(conv, data, version);
+  conv.SetLoading(true);
+  try {
+    reader.ReadSections();
+  } catch (...) {
+    headerRead_ = reader.HeaderRead();
+    conv.SetLoading(false);
+    throw;
+  }
+  headerRead_ = reader.HeaderRead();
+  conv.SetLoading(false);
+  throw ENotAvailable("DWG objects are not read yet");
+}
 
 }  // namespace kestrane

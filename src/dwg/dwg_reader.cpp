@@ -1,0 +1,134 @@
+// The reader of DWG files from R13 on: fixed file header, section locators, object map and measurement.
+#include "dwg/dwg_reader.h"
+
+#include "dwg/code_pages.h"
+#include "dwg/dwg_error.h"
+
+namespace kestrane {
+
+namespace {
+
+// The fixed file header of R13 to 2000 files: version text, maintenance
+// release and padding, preview address, two unknown bytes, DWGCODEPAGE and the
+// number of section-locator records, which follow it (9 bytes each).
+constexpr std::uint64_t kFixedHeaderSize = 25;
+constexpr std::uint64_t kPreviewAddressAt = 0x0D;
+constexpr std::uint64_t kCodePageAt = 0x13;
+constexpr std::uint64_t kLocatorCountAt = 0x15;
+constexpr std::uint64_t kSecurityFlagsAt = 0x18;  // 2004 and later
+constexpr std::uint64_t kLocatorSize = 9;
+
+}  // namespace
+
+TdwgReader::TdwgReader(TsgDXFConverter& conv, std::string_view file, TsgCADFileVersion version)
+    : conv_(conv),
+      image_(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
+      bits_(image_),
+      version_(version) {}
+
+void TdwgReader::Corrupted(std::string_view detail) {
+  throw EReadError("DWG file header is corrupted: " + std::string(detail));
+}
+
+void TdwgReader::CheckSection(std::int64_t seeker, std::int64_t size, std::string_view what) {
+  const auto imageSize = static_cast<std::int64_t>(image_.size());
+  if (seeker < 0 || size < 0 || seeker > imageSize || size > imageSize - seeker)
+    Corrupted(std::string(what) + " of " + std::to_string(size) + " bytes at byte " + std::to_string(seeker) +
+              " passes the end of the file (" + std::to_string(imageSize) + " bytes)");
+  bits_.SetLimit(static_cast<std::uint64_t>(seeker + size) * 8, what);
+}
+
+void TdwgReader::ReadSections() {
+  CheckSection(0, kFixedHeaderSize, "file header");
+  TdwgBitPos p = kPreviewAddressAt * 8;
+  previewAddress_ = static_cast<std::uint32_t>(bits_.ReadRL(p));
+  p = kCodePageAt * 8;
+  conv_.HeadVarStruct.CodePage = DwgCodePage(bits_.ReadRS(p));
+  p = kLocatorCountAt * 8;
+  std::int64_t count = bits_.ReadRL(p);
+  if (version_ >= acR2004) {
+    p = kSecurityFlagsAt * 8;
+    if (bits_.ReadRC(p) != 0) throw EdwgError("Encrypted by password");
+    count = 0;
+  }
+  if (count < 0 || static_cast<std::uint64_t>(count) > (image_.size() - kFixedHeaderSize) / kLocatorSize)
+    Corrupted("its " + std::to_string(count) + " section locators of 9 bytes pass the end of the file (" +
+              std::to_string(image_.size()) + " bytes)");
+  CheckSection(0, static_cast<std::int64_t>(kFixedHeaderSize + kLocatorSize * static_cast<std::uint64_t>(count)),
+               "section locators");
+  p = kFixedHeaderSize * 8;
+  locators_.clear();
+  for (std::int64_t i = 0; i < count; ++i) {
+    TdwgSectionLocator l;
+    l.Number = bits_.ReadRC(p);
+    l.Seeker = bits_.ReadRL(p);
+    l.Size = bits_.ReadRL(p);
+    locators_.push_back(l);
+  }
+
+  if (version_ >= acR2004)
+    throw ENotAvailable("DWG " + ReleaseLabel(version_) + " reading is not available yet");
+
+  bool header = false, classes = false, map = false;
+  for (const TdwgSectionLocator& l : locators_) {
+    switch (l.Number) {
+      case dsHeader:
+        ReadHeaderVariables(l.Seeker, l.Size);
+        header = true;
+        break;
+      case dsClasses:
+        ReadClasses(l.Seeker, l.Size);
+        classes = true;
+        break;
+      case dsObjectMap:
+        ReadObjectMap(l.Seeker, l.Size);
+        map = true;
+        break;
+      case dsMeasurement:
+        if (version_ < acR2004) ReadMeasurement(l.Seeker, l.Size);
+        break;
+      default: break;  // sections the drawing does not need
+    }
+  }
+  if (!header) Corrupted("the file has no header section");
+  if (!classes) Corrupted("the file has no classes section");
+  if (!map) Corrupted("the file has no object map");
+}
+
+// Blocks of at most about 2 KB: a big-endian size that counts its own two
+// bytes, handle and location pairs as offsets from the previous pair of the
+// block, and a CRC. A block of size 2 or less ends the map.
+void TdwgReader::ReadObjectMap(std::int64_t seeker, std::int64_t size) {
+  CheckSection(seeker, size, "object map");
+  objectMap_.Clear();
+  std::uint64_t cur = static_cast<std::uint64_t>(seeker);
+  const std::uint64_t end = static_cast<std::uint64_t>(seeker + size);
+  // From 2004 on the objects follow the map directly.
+  const std::int64_t firstLocation = version_ >= acR2004 ? seeker + size : 0;
+  while (end - cur >= 2) {
+    const std::uint64_t blockStart = cur;
+    const std::uint64_t blockSize = (static_cast<std::uint64_t>(image_[cur]) << 8) | image_[cur + 1];
+    if (blockSize <= 2) break;
+    cur += 2;
+    const std::uint64_t blockEnd = blockStart + blockSize;
+    THandle handle = 0;
+    std::int64_t location = firstLocation;
+    while (cur < blockEnd) {
+      handle += bits_.ReadUMC(cur);
+      location += bits_.ReadMC(cur);
+      objectMap_.Add(handle, location);
+    }
+    cur = blockEnd + 2;  // CRC, not checked
+    if (cur > end) break;
+  }
+  objectMap_.Sort();
+}
+
+// One RL: 0 for imperial units, anything else metric.
+void TdwgReader::ReadMeasurement(std::int64_t seeker, std::int64_t size) {
+  CheckSection(seeker, size, "measurement section");
+  TdwgBitPos p = static_cast<std::uint64_t>(seeker) * 8;
+  conv_.HeadVarStruct.Measurement = bits_.ReadRL(p) != 0 ? 1 : 0;
+}
+
+}  // namespace kestrane
