@@ -1,8 +1,13 @@
-// Counting what a drawing holds: entities per space and block, layers, blocks, layouts.
+// Counting what a drawing holds: entities per space and block, layers, blocks, layouts; the header variables it keeps.
 #include "app/drawing_summary.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "dwg/dwg_fixtures.h"
+#include "dwg/dwg_image.h"
+#include "model/tables/table_records.h"
 #include "model/tables/block.h"
 #include "model/core/converter.h"
 #include "model/objects/dictionary.h"
@@ -56,6 +61,61 @@ TEST(DrawingSummary, CountsEntitiesOfModelSpacePaperSpacesAndOtherBlocks) {
   EXPECT_EQ(s.Layers, 2);
   EXPECT_EQ(s.Blocks, 1);
   EXPECT_EQ(s.Layouts, 3);
+}
+
+const THeaderValue* Find(const std::vector<THeaderVariable>& vars, std::string_view name) {
+  for (const THeaderVariable& v : vars)
+    if (v.Name == name) return &v.Value;
+  return nullptr;
+}
+
+TEST(DrawingSummary, HeaderVariablesUnderTheirDxfNames) {
+  TsgHeadVarStruct h;
+  h.CodePage = 1251;
+  h.CLayer = "\xD1\xF2\xE5\xED\xE0";  // "Стена" in code page 1251
+  h.ACADVer = acR2000;
+  h.DimProps.DimBlk1 = datNotSet;
+  h.DimProps.DimBlk2 = datDot;
+  h.CEColor = ColorFromTrueColor(0x123456);
+  const std::vector<THeaderVariable> vars = HeaderVariables(h);
+
+  // Every field of the record once, by its DXF name.
+  std::set<std::string_view> names;
+  for (const THeaderVariable& v : vars) {
+    EXPECT_TRUE(v.Name.starts_with("$")) << v.Name;
+    names.insert(v.Name);
+  }
+  EXPECT_EQ(names.size(), vars.size());
+  EXPECT_EQ(vars.size(), 56u);
+
+  EXPECT_EQ(*Find(vars, "$CLAYER"), THeaderValue(std::string("\u0421\u0442\u0435\u043D\u0430")));
+  EXPECT_EQ(*Find(vars, "$DWGCODEPAGE"), THeaderValue(std::string("ANSI_1251")));
+  EXPECT_EQ(*Find(vars, "$ACADVER"), THeaderValue(std::string("AC1015")));
+  EXPECT_EQ(*Find(vars, "$DIMBLK"), THeaderValue(std::string("_CLOSEDFILLED")));
+  EXPECT_EQ(*Find(vars, "$DIMBLK1"), THeaderValue(std::monostate{}));
+  EXPECT_EQ(*Find(vars, "$DIMBLK2"), THeaderValue(std::string("_DOT")));
+  EXPECT_EQ(*Find(vars, "$CECOLOR"), THeaderValue(h.CEColor));
+  EXPECT_EQ(*Find(vars, "$DIMTIH"), THeaderValue(true));
+  EXPECT_EQ(*Find(vars, "$CELWEIGHT"), THeaderValue(-1.0));
+  EXPECT_EQ(*Find(vars, "$UCSYDIR"), THeaderValue(TFPoint{0, 1, 0}));
+  EXPECT_EQ(*Find(vars, "$ATTMODE"), THeaderValue(std::int32_t{1}));
+}
+
+// A failed load reports its header only when the reader got that far.
+TEST(DrawingSummary, HeaderOfAFailedLoad) {
+  TBareImage dxf;
+  EXPECT_TRUE(LoadedHeader(dxf, true));
+  EXPECT_FALSE(LoadedHeader(dxf, false));  // nothing read: the record holds the defaults
+  dxf.Converter().HeadVarStruct.TextSize = 2.5;
+  EXPECT_TRUE(LoadedHeader(dxf, false));
+
+  TsgDWGImage dwg;
+  EXPECT_THROW(dwg.LoadFromStream("AC1099"), std::exception);
+  EXPECT_FALSE(LoadedHeader(dwg, false));
+  EXPECT_THROW(dwg.LoadFromStream(testing::DwgFile(testing::THeaderFixture{})), std::exception);
+  const auto header = LoadedHeader(dwg, false);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(*Find(*header, "$TEXTSIZE"), THeaderValue(0.25));
 }
 
 }  // namespace
