@@ -149,16 +149,25 @@ class TdwgBitReader {
   // A double stored as a change of `def`: 00 unchanged; 01 new low four bytes;
   // 10 new fifth and sixth bytes, then new low four bytes; 11 a whole RD.
   double ReadDD(TdwgBitPos& p, double def) const {
+    Need(p, 2);
+    const std::uint64_t w = Peek(p);
     std::uint64_t u = std::bit_cast<std::uint64_t>(def);
-    switch (ReadBB(p)) {
-      case 0: return def;
-      case 1: u = (u & 0xFFFFFFFF00000000ull) | static_cast<std::uint32_t>(ReadRL(p)); break;
+    switch (w >> 62) {
+      case 0: p += 2; return def;
+      case 1:
+        Need(p, 34);
+        p += 34;
+        u = (u & 0xFFFFFFFF00000000ull) | static_cast<std::uint32_t>(RawToRL((w >> 30) & 0xFFFFFFFF));
+        break;
       case 2: {
-        const std::uint64_t b5 = ReadRC(p), b6 = ReadRC(p);
-        u = (u & 0xFFFF000000000000ull) | (b6 << 40) | (b5 << 32) | static_cast<std::uint32_t>(ReadRL(p));
+        Need(p, 50);
+        p += 50;
+        const std::uint64_t b5 = (w >> 54) & 0xFF, b6 = (w >> 46) & 0xFF;
+        u = (u & 0xFFFF000000000000ull) | (b6 << 40) | (b5 << 32) |
+            static_cast<std::uint32_t>(RawToRL((w >> 14) & 0xFFFFFFFF));
         break;
       }
-      default: return ReadRD(p);
+      default: p += 2; return ReadRD(p);
     }
     return Sanitized(std::bit_cast<double>(u));
   }
@@ -233,13 +242,21 @@ class TdwgBitReader {
   // Code and counter in one byte, then counter bytes, most significant first.
   // Codes 6, 8, 0xA and 0xC are relative to `ref`; the others are absolute.
   THandle ReadH(TdwgBitPos& p, THandle ref, unsigned* codeOut = nullptr) const {
-    const std::uint8_t head = ReadRC(p);
-    const unsigned code = head >> 4, n = head & 0x0F;
-    Need(p, 8 * n);
+    Need(p, 8);
+    const std::uint64_t w = Peek(p);
+    const unsigned code = static_cast<unsigned>(w >> 60), n = static_cast<unsigned>(w >> 56) & 0x0F;
     std::uint64_t v = 0;
-    for (unsigned i = 0; i < n; ++i) {
-      v = (v << 8) | (Peek(p) >> 56);
+    if (n <= 7) {
+      Need(p, 8 + 8 * n);
+      if (n) v = (w << 8) >> (64 - 8 * n);
+      p += 8 + 8 * n;
+    } else {  // more bytes than a handle has: only the last eight count
       p += 8;
+      Need(p, 8 * n);
+      for (unsigned i = 0; i < n; ++i) {
+        v = (v << 8) | (Peek(p) >> 56);
+        p += 8;
+      }
     }
     if (codeOut) *codeOut = code;
     switch (code) {

@@ -161,6 +161,8 @@ TEST(DwgBitReader, HandleReferences) {
       {"code 0xC subtracts its value", {0xC1, 0x05}, 0x25, 0xC},
       {"code 5 without bytes is 0", {0x50}, 0, 5},
       {"code 4, bytes most significant first", {0x42, 0x01, 0x02}, 0x102, 4},
+      {"eight bytes", {0x38, 1, 2, 3, 4, 5, 6, 7, 8}, 0x0102030405060708, 3},
+      {"nine bytes: the first falls off", {0x39, 0xFF, 1, 2, 3, 4, 5, 6, 7, 8}, 0x0102030405060708, 3},
   };
   for (const TCase& c : kCases) {
     TdwgBitPos p = 0;
