@@ -1309,7 +1309,7 @@ class TdxfMLine : public TdxfEntity {
 
 struct TEntityReaderRow {
   std::string_view Name;
-  std::unique_ptr<TdxfObject> (*Make)();
+  TdxfReaderMaker Make;
 };
 
 template <class R>
@@ -1364,12 +1364,17 @@ static_assert(std::is_sorted(std::begin(kEntityReaders), std::end(kEntityReaders
 
 }  // namespace
 
-std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name) {
+TdxfReaderMaker EntityReaderMaker(std::string_view name) {
   // `name` is the dispatch table's own upper-case spelling.
   const auto* it = std::lower_bound(std::begin(kEntityReaders), std::end(kEntityReaders), name,
                                     [](const TEntityReaderRow& row, std::string_view n) { return row.Name < n; });
   if (it == std::end(kEntityReaders) || it->Name != name) return nullptr;
-  return it->Make();
+  return it->Make;
+}
+
+std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name) {
+  const TdxfReaderMaker make = EntityReaderMaker(name);
+  return make ? make() : nullptr;
 }
 
 }  // namespace kestrane

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "dxf/read/dxf_placeholder_entity.h"
 #include "model/tables/block.h"
@@ -54,6 +55,21 @@ const std::string_view* FindEntityName(std::string_view name) {
   return it != std::end(kEntityNames) && CompareNoCase(*it, name) == 0 ? it : nullptr;
 }
 
+struct TEntityDispatch {
+  const std::string_view* Name;  // the row of kEntityNames
+  TdxfReaderMaker Make;          // null for kinds without a model class
+};
+
+const TEntityDispatch* FindEntityDispatch(std::string_view name) {
+  static const std::unordered_map<std::string_view, TEntityDispatch> table = [] {
+    std::unordered_map<std::string_view, TEntityDispatch> m;
+    for (const std::string_view& n : kEntityNames) m.emplace(n, TEntityDispatch{&n, EntityReaderMaker(n)});
+    return m;
+  }();
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : &it->second;
+}
+
 // The pen-line part of an entity. dynamic_cast down the deep class tree of
 // the model costs more than all the other common values of an entity; the
 // answer depends only on the class, so the classes met last are remembered.
@@ -65,8 +81,10 @@ TsgDXFPenLine* AsPenLine(TsgDXFEntity& e) {
   thread_local std::array<Known, 8> known{};
   thread_local size_t next = 0;
   const std::type_info& type = typeid(e);
+  // One program has one type_info object per class: the address answers
+  // without comparing the mangled names.
   for (const Known& k : known)
-    if (k.Type && *k.Type == type) return k.IsPenLine ? static_cast<TsgDXFPenLine*>(&e) : nullptr;
+    if (k.Type == &type) return k.IsPenLine ? static_cast<TsgDXFPenLine*>(&e) : nullptr;
   auto* pen = dynamic_cast<TsgDXFPenLine*>(&e);
   known[next++ % known.size()] = Known{&type, pen != nullptr};
   return pen;
@@ -305,8 +323,12 @@ std::unique_ptr<TdxfObject> CreateDxfReaderObject(TdxfLoader& l, std::string_vie
       obj->Parent = parent;
       return obj;
     }
-  if (const std::string_view* entity = FindEntityName(name)) {
-    obj = CreateEntityReader(*entity);
+  // Entities are most of a file: their names as files spell them are found
+  // by hash, with their reader's maker; other spellings by the case-blind search.
+  const TEntityDispatch* dispatch = FindEntityDispatch(name);
+  if (const std::string_view* entity = dispatch ? dispatch->Name : FindEntityName(name)) {
+    const TdxfReaderMaker make = dispatch ? dispatch->Make : EntityReaderMaker(*entity);
+    if (make) obj = make();
     if (!obj) {
       // Kinds without a model class keep their name and common values.
       auto reader = std::make_unique<TdxfEntity>();

@@ -205,6 +205,9 @@ std::unique_ptr<TdxfObject> CreateTableRecordReader(std::string_view name);
 std::unique_ptr<TdxfObject> CreateHeaderReader();
 // The reader of an entity kind with a model class, or none.
 std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name);
+// The maker of an entity reader, or null for kinds without a model class.
+using TdxfReaderMaker = std::unique_ptr<TdxfObject> (*)();
+TdxfReaderMaker EntityReaderMaker(std::string_view name);
 // Object readers of the OBJECTS section, or none.
 std::unique_ptr<TdxfObject> CreateObjectReader(std::string_view name);
 // Puts an object read from OBJECTS in the database collection of its kind;

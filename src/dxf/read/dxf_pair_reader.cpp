@@ -1,7 +1,9 @@
 // ASCII DXF pair cursor and the number rules shared by both DXF forms.
 #include "dxf/read/dxf_pair_reader.h"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 
 namespace kestrane {
@@ -164,6 +166,17 @@ TdxfReader::TdxfReader(std::string_view data)
 TdxfReader::~TdxfReader() = default;
 
 const char* TdxfReader::LineEnd(const char* p) const {
+  // Eight bytes at a time: a byte equal to CR or LF becomes a zero byte of
+  // x ^ CR or x ^ LF, and the lowest zero byte of a word is found exactly.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+  while (std::endian::native == std::endian::little && end_ - p >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t cr = word ^ (kOnes * '\r'), lf = word ^ (kOnes * '\n');
+    const std::uint64_t hit = ((cr - kOnes) & ~cr & kHighs) | ((lf - kOnes) & ~lf & kHighs);
+    if (hit) return p + std::countr_zero(hit) / 8;
+    p += 8;
+  }
   while (p < end_ && !IsLineEnd(*p)) ++p;
   return p;
 }
