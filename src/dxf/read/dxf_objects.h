@@ -99,9 +99,13 @@ class TdxfLoader {
   void BuildLayouts();
   void DropOrphanLayoutBlocks();
   std::unordered_set<TsgDXFEntity*> forward_;
-  // Entities mostly use a few layers: the ones met last.
-  std::array<TsgDXFLayer*, 8> recentLayers_{};
-  size_t nextRecentLayer_ = 0;
+  // Layers by the names entities give, as spelled: a load meets each spelling
+  // once in the table and then only here. Layers live as long as the load.
+  struct TSpellingHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TsgDXFLayer*, TSpellingHash, std::equal_to<>> layersBySpelling_;
   TsgDXFLineType* lastLineType_ = nullptr;
   TsgDXFBlock* modelSpace_ = nullptr;
   TsgDXFBlock* paperSpace_ = nullptr;

@@ -340,15 +340,14 @@ TsgDXFBlock* TdxfLoader::PaperSpace() {
 
 TsgDXFLayer* TdxfLoader::LookupLayer(std::string_view name) {
   if (name.empty()) name = "0";
-  for (TsgDXFLayer* recent : recentLayers_)
-    if (recent && recent->GetName() == name) return recent;
+  if (const auto it = layersBySpelling_.find(name); it != layersBySpelling_.end()) return it->second;
   TsgDXFTable* t = Conv.Table(msLayers);
   auto* layer = t ? static_cast<TsgDXFLayer*>(t->FindByName(name)) : nullptr;
   if (!layer) {
     layer = Conv.ObtainLayer(name);
     RememberForwardItem(layer);
   }
-  recentLayers_[nextRecentLayer_++ % recentLayers_.size()] = layer;
+  layersBySpelling_.emplace(std::string(name), layer);
   return layer;
 }
 

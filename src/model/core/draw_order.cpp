@@ -17,6 +17,8 @@ namespace {
 // Handle spans below this are ordered as slots indexed by handle, where an entity
 // moved by the table lands after the entities already in its new slot.
 constexpr THandle kSlotSpan = 5000000;
+// Middle Z values closer than this are one level.
+constexpr double kSameZ = 1e-6;
 
 using Children = std::vector<std::unique_ptr<TsgDXFEntity>>;
 
@@ -81,26 +83,28 @@ void SortBlock(TsgDXFBlock& block, const TsgDXFSortEntsTable& table) {
   Reorder(children, order);
 }
 
-// The middle of an entity's Z extent; 0 when it has no extent.
-double MiddleZ(const TsgDXFEntity& e) {
-  TFRect box;
-  e.GetBox(box);
+// The middle of a box's Z extent; 0 when it is empty.
+double MiddleZ(const TFRect& box) {
   if (box.IsEmpty()) return 0;
   const double z = (box.TopLeft.Z + box.BottomRight.Z) / 2;
   return std::isfinite(z) ? z : 0;
 }
 
-void SortByZ(TsgDXFBlock& block) {
+// Sorts the block by the middle Z of its entities and answers the box of
+// them all, measured on the way (the block's extents).
+TFRect SortByZ(TsgDXFBlock& block) {
   Children& children = block.Children();
-  if (children.size() < 2) return;
-  constexpr double kSameZ = 1e-6;
+  TFRect all;
   std::vector<double> z(children.size());
   bool differs = false;
   for (size_t i = 0; i < children.size(); ++i) {
-    z[i] = MiddleZ(*children[i]);
+    TFRect box;
+    children[i]->GetBox(box);
+    all.Add(box);
+    z[i] = MiddleZ(box);
     if (std::fabs(z[i] - z[0]) > kSameZ) differs = true;
   }
-  if (!differs) return;
+  if (!differs) return all;
   std::vector<size_t> order(children.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return z[a] < z[b]; });
@@ -114,6 +118,7 @@ void SortByZ(TsgDXFBlock& block) {
       start = i;
     }
   Reorder(children, order);
+  return all;
 }
 
 }  // namespace
@@ -123,7 +128,11 @@ void TsgDXFConverter::ApplyDrawOrder() {
   if (ApplySortTables()) return;
   // Without tables, model space is drawn from the lowest entity up.
   if (TsgDXFLayout* model = Layouts(0))
-    if (TsgDXFBlock* block = model->BlockIfAny()) SortByZ(*block);
+    if (TsgDXFBlock* block = model->BlockIfAny()) {
+      const TFRect extents = SortByZ(*block);
+      // Measured anyway: the layout need not measure its entities again.
+      if (model->BlockIfAny() == block) model->SetMeasuredExtents(extents);
+    }
 }
 
 void TsgDXFConverter::RequestDrawOrder() {

@@ -62,6 +62,11 @@ class TsgDXFLayout : public TsgDXFDictionaryItem {
   const TFRect& Extents() const;
   // Measures the content now.
   void UpdateExtents();
+  // The box of the content, as measured by whoever measured it last.
+  void SetMeasuredExtents(const TFRect& box) {
+    extents_ = box;
+    extentsMeasured_ = true;
+  }
   TFMatrix ViewTransformation;
 
   // Takes the values of the page setup it names, then measures its content.
