@@ -13,6 +13,7 @@ namespace kestrane {
 namespace {
 
 using testing::DwgFile;
+using testing::TClassFixture;
 using testing::THeaderFixture;
 
 THeaderFixture Fixture(TsgCADFileVersion version) {
@@ -264,6 +265,31 @@ TEST(DwgFileRead, ClassesMapNumbersToKinds) {
   EXPECT_EQ(t.NumberOfName("ACDBHATCH"), 501);  // any case
   EXPECT_EQ(t.NumberOfName("AcDbSomeEntity"), -1);  // proxies keep no name
   EXPECT_EQ(t.NumberOfName("AcDbLayout"), -1);
+}
+
+// Damage anywhere in a file ends its load with one of the reader's errors,
+// never a crash, a hang or a runaway allocation: every cut, and every byte
+// replaced by a few values that matter to the codes (0, 0x7F, 0x80, 0xFF).
+TEST(DwgFileRead, DamagedFilesFailCleanly) {
+  std::vector<TClassFixture> classes = {{500, "LWPOLYLINE", "AcDbPolyline"}, {501, "HATCH", "AcDbHatch"}};
+  for (const TsgCADFileVersion version : {acR14, acR2000}) {
+    const std::string good = DwgFile(Fixture(version), classes);
+    auto load = [](const std::string& data) {
+      TsgDWGImage image;
+      try {
+        image.LoadFromStream(data);
+      } catch (const EsgError&) {
+      }
+    };
+    for (size_t n = 0; n < good.size(); ++n) load(good.substr(0, n));
+    for (size_t i = 0; i < good.size(); ++i) {
+      for (const char b : {'\x00', '\x7F', '\x80', '\xFF'}) {
+        std::string bad = good;
+        bad[i] = b;
+        load(bad);
+      }
+    }
+  }
 }
 
 }  // namespace
