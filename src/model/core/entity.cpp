@@ -168,7 +168,7 @@ void TsgDXFCustomVertex::GetBox(TFRect& box) const {
 
 void TsgDXFPenLine::SetExtrusion(const TFPoint& e) {
   if (std::fabs(e.X) <= 1e-9 && std::fabs(e.Y) <= 1e-9 && std::fabs(e.Z - 1) <= 1e-9)
-    extrusion_.reset();
+    extrusion_ = cnstExtrusion;
   else
     extrusion_ = e;
 }

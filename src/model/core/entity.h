@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -212,17 +211,18 @@ class TsgDXFCustomVertex : public TsgDXFObjectEntityLineType {
 // Curve entities: optional extrusion, line weight, thickness.
 class TsgDXFPenLine : public TsgDXFCustomVertex {
  public:
-  TFPoint GetExtrusion() const override { return extrusion_.value_or(cnstExtrusion); }
+  TFPoint GetExtrusion() const override { return extrusion_; }
   // A vector equal to (0, 0, 1) within 1e-9 in each coordinate removes it.
   void SetExtrusion(const TFPoint& e) override;
-  bool HasExtrusion() const { return extrusion_.has_value(); }
+  bool HasExtrusion() const { return !(extrusion_.X == 0 && extrusion_.Y == 0 && extrusion_.Z == 1); }
   double LineWeight() const override { return lineWeight_; }
   void SetLineWeight(double w) override { lineWeight_ = w; }
   double Thickness = 0;
   void AssignEntity(const TsgDXFEntity& source) override;
 
  private:
-  std::optional<TFPoint> extrusion_;
+  // Exactly (0, 0, 1) when none: SetExtrusion never keeps that vector itself.
+  TFPoint extrusion_ = cnstExtrusion;
   double lineWeight_ = fLineWeightByLayer;
 };
 

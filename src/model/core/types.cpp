@@ -1,6 +1,8 @@
-// Names of the drawing format versions.
+// Names of the drawing format versions and the process's colour-book names.
 #include "model/core/types.h"
 
+#include <mutex>
+#include <set>
 #include <string_view>
 
 namespace kestrane {
@@ -17,6 +19,16 @@ std::string ReleaseLabel(TsgCADFileVersion v) {
   if (name.starts_with("ac")) name.remove_prefix(2);
   if (name.starts_with("R0")) return "R" + std::string(name.substr(2));
   return std::string(name);
+}
+
+const std::string* InternColorBookName(std::string_view name) {
+  if (name.empty()) return nullptr;
+  static std::mutex mutex;
+  static std::set<std::string, std::less<>> names;
+  std::lock_guard lock(mutex);
+  auto it = names.find(name);
+  if (it == names.end()) it = names.emplace(name).first;
+  return &*it;
 }
 
 }  // namespace kestrane

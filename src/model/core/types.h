@@ -66,10 +66,16 @@ struct TsgColorCAD {
   enum : std::uint8_t { ckIndex = 0, ckTrue = 1 };
   std::uint8_t Kind = ckIndex;
   std::int32_t Value = 256;
-  std::string ColorBook;  // colour-book name, empty when none
+  // Colour-book name, null when none. Few drawings have one and every entity
+  // has a colour, so the name is kept once per process (InternColorBookName)
+  // and equal names are the same pointer.
+  const std::string* ColorBook = nullptr;
 
   friend bool operator==(const TsgColorCAD&, const TsgColorCAD&) = default;
 };
+
+// The process's one copy of a colour-book name; null for an empty name.
+const std::string* InternColorBookName(std::string_view name);
 
 inline constexpr std::int32_t clByLayer = 256;
 inline constexpr std::int32_t clByBlock = 0;

@@ -61,10 +61,11 @@ class TsgDXFVertex : public TsgDXFEntity {
   TFPoint Point;  // DXF 10/20/30
 
  private:
+  // Ordered without padding: drawings hold vertices by the million.
   THandle handle_ = 0;
-  std::int32_t flags_ = 0;
   double startWidth_ = 0, endWidth_ = 0, bulge_ = 0;
   std::unique_ptr<std::array<std::int32_t, 4>> faces_;
+  std::int32_t flags_ = 0;
   std::uint8_t facesSet_ = 0;  // bit i - 1 for each index set
 };
 
