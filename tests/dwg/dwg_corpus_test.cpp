@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -210,6 +211,38 @@ TEST(DwgCorpus, DamagedFilesFailClearly) {
   LoadError(image, bad / "truncated50_Arc.dwg");
   EXPECT_TRUE(image.HeaderRead());
   EXPECT_EQ(image.Converter().HeadVarStruct.InsUnits, 1);
+}
+
+// Damage inside the sections of real files (header, classes, object map)
+// ends each load with a reader error or the usual end, never a crash.
+TEST(DwgCorpus, DamagedSectionsFailCleanly) {
+  if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
+  const char* san = std::getenv("KESTRANE_SANITIZER_BUILD");
+  const size_t step = san && std::string(san) == "1" ? 7 : 1;
+  for (const auto& [name, version] : {std::pair{"AC1015/Arc.dwg", acR2000}, std::pair{"AC1014/v.dwg", acR14}}) {
+    const std::string good = ReadFile(Corpus() / "dwg" / name);
+    TsgDXFConverter conv;
+    TdwgReader reader(conv, good, version);
+    reader.ReadSections();
+    int loads = 0;
+    for (const TdwgSectionLocator& l : reader.Locators()) {
+      const size_t end = std::min<size_t>(static_cast<size_t>(l.Seeker) + static_cast<size_t>(l.Size), good.size());
+      for (size_t i = static_cast<size_t>(l.Seeker); i < end; i += step) {
+        for (const char b : {'\x00', '\xFF'}) {
+          if (good[i] == b) continue;
+          std::string bad = good;
+          bad[i] = b;
+          TsgDWGImage image;
+          try {
+            image.LoadFromStream(bad);
+          } catch (const EsgError&) {
+          }
+          ++loads;
+        }
+      }
+    }
+    EXPECT_GT(loads, 100) << name;
+  }
 }
 
 }  // namespace
