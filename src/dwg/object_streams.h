@@ -55,6 +55,22 @@ class TdwgStreams {
   // A text field: TV in the main data before 2007, TU in the string stream from.
   std::string ReadText() { return HasStreams() ? r_.ReadTU(Str, codePage_) : r_.ReadTV(Main); }
 
+  // A text written with control characters (multiline text contents,
+  // tolerance texts), in the caret form the model keeps: tab "^I", line feed
+  // "^J"; a trailing NUL is dropped.
+  std::string ReadTextEscaped() {
+    const std::string raw = ReadText();
+    std::string out;
+    out.reserve(raw.size());
+    for (const char c : raw) {
+      if (c == '\t') out += "^I";
+      else if (c == '\n') out += "^J";
+      else out += c;
+    }
+    if (!out.empty() && out.back() == '\0') out.pop_back();
+    return out;
+  }
+
   // A handle reference: in the main data before 2007, in the handle stream from.
   THandle ReadHandle(THandle ref = 0, unsigned* code = nullptr) {
     return r_.ReadH(HasStreams() ? Hdl : Main, ref, code);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dwg/bit_writer.h"
+#include "dwg/object_streams.h"
 
 namespace kestrane {
 namespace {
@@ -230,6 +231,32 @@ TEST(DwgBitReader, Texts) {
   EXPECT_EQ(p, 42u);
   p = 0;
   EXPECT_EQ(Reader(tu).ReadTUBounded(p, 8, 1252), "");  // no more than a byte left
+}
+
+// Texts of an object: TV in its data before 2007, TU in its string stream
+// from 2007, whose size sits before the flag bit that ends the data.
+TEST(DwgBitReader, ObjectTextsByVersion) {
+  testing::TBitWriter w;
+  w.TV("a\tb\nc");
+  const TdwgBitReader r14 = Reader(w.Data());
+  TdwgStreams s14(r14, acR14, 1252, 0);
+  EXPECT_EQ(s14.ReadTextEscaped(), "a^Ib^Jc");
+  EXPECT_EQ(s14.Main, w.BitCount());
+
+  testing::TBitWriter o;  // data: 5 bits, then the string stream, its size and the flag
+  o.Bits(0b10110, 5);
+  const std::uint64_t strStart = o.BitCount();
+  o.BS(2), o.RS(u'\x416'), o.RS(u'x');  // TU "Жx"
+  const std::uint64_t strBits = o.BitCount() - strStart;
+  o.RS(static_cast<std::int32_t>(strBits));
+  o.B(true);
+  const TdwgBitReader r = Reader(o.Data());
+  TdwgStreams s(r, acR2007, 1251, 0);
+  s.Locate(0, o.BitCount());
+  EXPECT_EQ(s.Str, strStart);
+  EXPECT_EQ(s.Hdl, o.BitCount());
+  EXPECT_EQ(s.ReadText(), "\xC6x");  // code page 1251
+  EXPECT_EQ(s.Main, 0u);          // the main data does not move
 }
 
 TEST(DwgBitReader, Colours) {
