@@ -2,6 +2,9 @@
 #include "app/drawing_summary.h"
 
 #include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dwg/dwg_image.h"
 #include "model/core/code_page.h"
@@ -19,9 +22,24 @@ namespace {
 // Counts the direct children of `block`: vertices, attributes and other
 // sub-entities belong to their parent and are not counted on their own.
 void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) {
+  // A drawing has a few kinds and many entities: count by name views first
+  // (the last kind met answers most of them), then into the report's map.
+  std::vector<std::pair<std::string_view, int>> kinds;
+  std::size_t last = 0;
   for (int i = 0; i < block.Count(); ++i) {
-    if (const TsgDXFEntity* entity = block.Items(i)) ++counts[std::string(entity->DxfTypeName())];
+    const TsgDXFEntity* entity = block.Items(i);
+    if (!entity) continue;
+    const std::string_view name = entity->DxfTypeName();
+    if (last < kinds.size() && kinds[last].first == name) {
+      ++kinds[last].second;
+      continue;
+    }
+    last = 0;
+    while (last < kinds.size() && kinds[last].first != name) ++last;
+    if (last == kinds.size()) kinds.emplace_back(name, 0);
+    ++kinds[last].second;
   }
+  for (const auto& [name, count] : kinds) counts[std::string(name)] += count;
 }
 
 }  // namespace
