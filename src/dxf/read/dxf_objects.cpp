@@ -207,6 +207,7 @@ void TdxfEntity::TakeCode(TdxfLoader& l) {
     Reals[static_cast<size_t>(code - 40)] = r.GetFloat();
   } else if (code == 62) {
     Color = r.GetInteger();
+    ColorGiven = true;
   } else if (code >= 60 && code <= 79) {
     Ints[static_cast<size_t>(code - 60)] = r.GetInteger();
   } else if (code == 210) {
@@ -219,6 +220,8 @@ void TdxfEntity::TakeCode(TdxfLoader& l) {
     LineWeight = r.GetInteger();
   } else if (code == 420) {
     TrueColor = r.GetInteger() & 0xFFFFFF;
+  } else if (code == 430) {
+    ColorName = InternColorBookName(TrimDxfValue(r.GetString()));
   } else if (code >= 1000 && code <= 1071) {
     if (KeepsXData) AddXData(l);
   } else {
@@ -267,8 +270,16 @@ void TdxfEntity::Apply(TdxfLoader& l) {
   e.SetLineType(l.LookupLineType(lt.empty() ? std::string_view("BYLAYER") : lt));
   e.SetLineTypeScale(LTScale);
   e.SetVisible(Ints[0] == 0);
-  e.SetColorCAD(TrueColor >= 0 ? ColorFromTrueColor(static_cast<std::uint32_t>(TrueColor))
-                               : ColorFromIndex(Color));
+  if (TrueColor >= 0) {
+    // The index given beside a true colour is kept for the files that need one.
+    const bool index = ColorGiven && Color >= 0 && Color <= 256;
+    TsgColorCAD color = ColorFromTrueColor(static_cast<std::uint32_t>(TrueColor),
+                                           index ? Color : TsgColorCAD::kNoIndex);
+    color.ColorBook = ColorName;
+    e.SetColorCAD(color);
+  } else {
+    e.SetColorCAD(ColorFromIndex(Color));
+  }
   e.SetLineWeight(LineWeightFromHundredths(LineWeight));
   e.SetExtrusion(Extrusion);
   if (auto* pen = AsPenLine(e)) {

@@ -184,7 +184,9 @@ class TdxfEntity : public TdxfObject {
   TFPoint Extrusion{0, 0, 1};
   double LineWeight = -1;
   std::int32_t Color = 256;
+  bool ColorGiven = false;  // group 62 was present
   std::int32_t TrueColor = -1;
+  const std::string* ColorName = nullptr;  // group 430, interned
   double LTScale = 1;
   // Extended data (groups 1000-1071), kept only by readers that use it.
   bool KeepsXData = false;

@@ -41,29 +41,6 @@ std::string AcadVerText(TsgCADFileVersion version) {
 constexpr std::array<int, 24> kStandardWeights{0,  5,  9,  13, 15, 18,  20,  25,  30,  35,  40,  50,
                                                53, 60, 70, 80, 90, 100, 106, 120, 140, 158, 200, 211};
 
-// The first nine index colours as red, green and blue; a true colour is written
-// in group 62 as the nearest of them (group 420 carries the exact value).
-struct IndexRgb { int index, r, g, b; };
-constexpr std::array<IndexRgb, 9> kBasicColors{{{1, 255, 0, 0},   {2, 255, 255, 0},
-                                                {3, 0, 255, 0},   {4, 0, 255, 255},
-                                                {5, 0, 0, 255},   {6, 255, 0, 255},
-                                                {7, 255, 255, 255}, {8, 128, 128, 128},
-                                                {9, 192, 192, 192}}};
-
-int NearestColorNumber(const TsgColorCAD& color) {
-  if (color.Kind != TsgColorCAD::ckTrue) return color.Value;
-  const std::uint32_t rgb = TrueColorToRGB(color);
-  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF),
-            b = static_cast<int>(rgb & 0xFF);
-  int best = 7;
-  long bestDistance = -1;
-  for (const IndexRgb& c : kBasicColors) {
-    const long d = (c.r - r) * (c.r - r) + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
-    if (bestDistance < 0 || d < bestDistance) bestDistance = d, best = c.index;
-  }
-  return best;
-}
-
 int RecordFlags(int flags, std::string_view name) {
   constexpr int kXrefBits = 16 | 32 | 64;
   return name.find('|') != std::string_view::npos ? (flags | kXrefBits) : (flags & ~kXrefBits);
@@ -80,10 +57,6 @@ T* TableItem(const TsgDXFGroup* table, int i) {
 }
 
 }  // namespace
-
-int TsgCADtoDXF::NearestColorNumberOf(const TsgColorCAD& color) {
-  return NearestColorNumber(color);
-}
 
 TsgCADtoDXF::TsgCADtoDXF(TsgCADImage& image) : TsgCADDirectExport(image) {}
 
@@ -274,15 +247,15 @@ void TsgCADtoDXF::WriteObjectHandle(const TsgDXFEntity* object, int code, THandl
 
 void TsgCADtoDXF::WriteColor(const TsgColorCAD& color, int sign) {
   if (color.Kind == TsgColorCAD::ckTrue) {
-    WriteInt(62, sign * NearestColorNumber(color));
-    WriteInt(420, TrueColorToRGB(color));
+    WriteInt(62, sign * NearestColorIndex(color));
+    if (Version() >= acR2000) WriteInt(420, TrueColorToRGB(color));
   } else if (color.Value != clByLayer) {
     WriteInt(62, sign * color.Value);
   }
 }
 
 void TsgCADtoDXF::WriteLineWeight(double weight) {
-  if (weight != 0 && Version() >= acR2000) WriteInt(370, LineWeightCode(weight));
+  if (weight != fLineWeightByLayer && Version() >= acR2000) WriteInt(370, LineWeightCode(weight));
 }
 
 void TsgCADtoDXF::WriteLineTypeName(const TsgDXFEntity& entity) {
@@ -396,11 +369,11 @@ void TsgCADtoDXF::WriteHeader() {
   var("$DIMASZ");
   WriteFloat(40, d.DimAsz);
   var("$DIMCLRD");
-  WriteInt(70, NearestColorNumber(d.DimClrD));
+  WriteInt(70, NearestColorIndex(d.DimClrD));
   var("$DIMCLRE");
-  WriteInt(70, NearestColorNumber(d.DimClrE));
+  WriteInt(70, NearestColorIndex(d.DimClrE));
   var("$DIMCLRT");
-  WriteInt(70, NearestColorNumber(d.DimClrT));
+  WriteInt(70, NearestColorIndex(d.DimClrT));
   var("$DIMEXE");
   WriteFloat(40, d.DimExe);
   var("$DIMEXO");
@@ -703,7 +676,7 @@ void TsgCADtoDXF::WriteLayerTable() {
       WriteString(6, "CONTINUOUS");
     if (Version() >= acR2000) {
       WriteInt(290, UpperName(layer->GetName()) == "DEFPOINTS" ? 0 : layer->IsPlotting() ? 1 : 0);
-      WriteLineWeight(layer->LineWeight());
+      WriteInt(370, LineWeightCode(layer->LineWeight()));
       WriteString(390, "0");
     }
   }
@@ -783,9 +756,9 @@ void TsgCADtoDXF::WriteDimStyleTable() {
     WriteFloat(147, d.DimGap);
     WriteInt(173, d.DimSah);
     WriteInt(174, d.DimTix);
-    WriteInt(176, NearestColorNumber(d.DimClrD));
-    WriteInt(177, NearestColorNumber(d.DimClrE));
-    WriteInt(178, NearestColorNumber(d.DimClrT));
+    WriteInt(176, NearestColorIndex(d.DimClrD));
+    WriteInt(177, NearestColorIndex(d.DimClrE));
+    WriteInt(178, NearestColorIndex(d.DimClrT));
     WriteInt(281, d.DimSD1);
     WriteInt(282, d.DimSD2);
     WriteInt(271, d.DimDec);

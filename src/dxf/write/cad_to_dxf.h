@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,19 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   // Two comment lines open the file while set.
   bool WriteComments = true;
 
+  // One entity written with its common properties (not vertices, sequence ends
+  // or block records): its DXF name, the name of the block it is written in
+  // ("*Model_Space" and "*Paper_Space" for the ENTITIES section), and the
+  // entity whose properties it carries: itself, or the entity that its
+  // replacement group stands for.
+  struct TWrittenEntity {
+    std::string_view Block, Type;
+    const TsgDXFEntity* Entity;
+    const TsgDXFEntity* PropertiesOf;
+  };
+  // Told of every such entity as it is written, when set (for checks of the output).
+  std::function<void(const TWrittenEntity&)> OnEntityWritten;
+
  protected:
   void PrepareExport() override;
   void WriteToStream(std::ostream& stream) override;
@@ -56,8 +70,14 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteExtrusion(const TFPoint& direction);
   void WriteSubclass(std::string_view name);
   void WriteObjectHandle(const TsgDXFEntity* object, int code, THandle owner);
+  // A table record's colour: 62 always (negative for a layer that is off),
+  // from 2000 also 420 for a true colour.
   void WriteColor(const TsgColorCAD& color, int sign);
   void WriteLineWeight(double weight);
+  // The common groups of an entity in its AcDbEntity part, after the layer, in
+  // the order of the format: 6, 62, 370, 48, 60, 420, 430. What equals the
+  // default is left out.
+  void WriteEntityProperties(const TsgDXFEntity& entity);
   void WriteLineTypeName(const TsgDXFEntity& entity);
   void WriteSectionStart(std::string_view name);
   void WriteSectionEnd();
@@ -70,8 +90,6 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   // The handle an object is written with: its own, or a new one when it has
   // none or another written object already has it. Stable within one save.
   THandle HandleOf(const TsgDXFEntity* object);
-  // Group 62 for a colour: its index, or the nearest index of a true colour.
-  static int NearestColorNumberOf(const TsgColorCAD& color);
 
   // ---- sections
   void WriteHeader();
@@ -118,6 +136,9 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   // Kinds this writer has no form for, and kinds the target version lacks that
   // have no replacement either: counted and reported as warnings of the save.
   void NotWritten(const TsgDXFEntity& entity);
+  // An entity the format has no form for as it is (a leader without vertices,
+  // an empty polyline, an insert without block): counted by kind and reason.
+  void NotWritten(const TsgDXFEntity& entity, std::string_view reason);
   void LeftOut(const TsgDXFEntity& entity);
 
   std::unique_ptr<TDxfOutput> out_;
@@ -132,6 +153,11 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   bool paperSpace_ = false;
   // The handle written in group 330 of the entities being written (from 2000).
   THandle owner_ = 0;
+  // The entity a replacement group being written stands for: its members take
+  // its properties where they have none of their own.
+  const TsgDXFEntity* replaced_ = nullptr;
+  // The name of the block whose entities are being written.
+  std::string_view currentBlock_;
   bool overallViewport_ = false;
   bool utf8_ = false;
   int codePage_ = 0;

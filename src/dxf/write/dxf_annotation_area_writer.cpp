@@ -33,8 +33,12 @@ bool TsgCADtoDXF::WriteChildren(TsgDXFEntity& entity) {
     group = entity.ChildGroup();
   }
   const bool any = group && group->Count() > 0;
+  // Members carry the properties of the outermost entity they stand for.
+  const TsgDXFEntity* outer = replaced_;
+  if (!replaced_) replaced_ = &entity;
   if (group)
     for (int i = 0; i < group->Count(); ++i) WriteEntity(*group->Items(i));
+  replaced_ = outer;
   // A group made only for this save is dropped again: the drawing stays as it was.
   // Its members' new handles are forgotten first, so that a later object made at
   // the same address cannot take a handle already written.
@@ -107,7 +111,7 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
 }
 
 void TsgCADtoDXF::WriteLeader(const TsgDXFLeader& e) {
-  if (e.ControlPoints.empty()) return;
+  if (e.ControlPoints.empty()) return NotWritten(e, "no vertices");
   WriteEntityHeader(e, "LEADER", "Leader");
   WriteString(3, e.DimStyleName().empty() ? std::string_view("STANDARD") : e.DimStyleName());
   WriteInt(71, e.Arrowhead);
@@ -299,7 +303,7 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
     WriteInt(453, 2);
     for (int k = 0; k < 2; ++k) {
       WriteFloat(463, k);
-      WriteInt(63, NearestColorNumberOf(gradient->GradientColors[static_cast<std::size_t>(k)]));
+      WriteInt(63, NearestColorIndex(gradient->GradientColors[static_cast<std::size_t>(k)]));
       WriteInt(421, TrueColorToRGB(gradient->GradientColors[static_cast<std::size_t>(k)]));
     }
     WriteString(470, gradient->GradientName);
@@ -311,8 +315,7 @@ void TsgCADtoDXF::WriteMLine(const TsgCADMLine& e) {
     if (!WriteChildren(const_cast<TsgCADMLine&>(e))) LeftOut(e);
     return;
   }
-  WriteEntityStart(&e, "MLINE", {});
-  WriteSubclass("Mline");
+  WriteEntityHeader(e, "MLINE", "Mline");
   // Multiline styles are written as the STANDARD style of OBJECTS.
   WriteString(2, "STANDARD");
   WriteHandle(340, StandardMLineStyleHandle());

@@ -67,7 +67,9 @@ void TsgCADtoDXF::WriteBlock(TsgDXFBlock* block, const std::string& name) {
     WriteString(3, written);
     WriteString(1, block->XrefPath);
     paperSpace_ = paper;
+    currentBlock_ = written;
     for (int i = 0; i < block->Count(); ++i) WriteEntity(*block->Items(i));
+    currentBlock_ = {};
     paperSpace_ = false;
   } else {
     WritePoint2(10, {0, 0, 0});

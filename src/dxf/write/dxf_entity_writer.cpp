@@ -68,15 +68,11 @@ std::size_t ChunkLength(std::string_view text, std::size_t limit, bool utf8) {
   return cut == 0 ? limit : cut;
 }
 
-bool IsLineFamily(TsgEntityKind kind) {
-  switch (kind) {
-    case ekLine: case ekSolid: case ekTrace: case ek3dFace: case ekCircle: case ekArc:
-    case ekEllipse: case ekPolyline: case ekLWPolyline: case ekSpline: case ekHelix:
-    case ekLeader: case ekImage: case ekWipeout: case ekProxy: case ekRay: case ekXline:
-      return true;
-    default:
-      return false;
-  }
+// Whether a linetype is the default of entities, BYLAYER (left out of the file).
+bool IsByLayer(const TsgDXFLineType* lineType) {
+  if (!lineType) return true;
+  const std::string_view name = lineType->GetName();
+  return name.size() == 7 && SameName(name, "BYLAYER");
 }
 
 // The version that introduced a kind that older files must get as their
@@ -113,6 +109,14 @@ void TsgCADtoDXF::NotWritten(const TsgDXFEntity& entity) {
   ++unwritten_[std::string(entity.DxfTypeName())];
 }
 
+void TsgCADtoDXF::NotWritten(const TsgDXFEntity& entity, std::string_view reason) {
+  std::string key(entity.DxfTypeName());
+  key += " (";
+  key += reason;
+  key += ')';
+  ++unwritten_[key];
+}
+
 void TsgCADtoDXF::LeftOut(const TsgDXFEntity& entity) {
   ++leftOut_[std::string(entity.DxfTypeName())];
 }
@@ -122,6 +126,7 @@ void TsgCADtoDXF::WriteEntities() {
   WriteSectionStart("ENTITIES");
   overallViewport_ = false;
   paperSpace_ = false;
+  currentBlock_ = "*Model_Space";
   if (TsgDXFBlock* model = conv.ModelSpaceBlock()) {
     owner_ = HandleOf(&model->BlockRecord());
     for (int i = 0; i < model->Count(); ++i) WriteEntity(*model->Items(i));
@@ -129,6 +134,7 @@ void TsgCADtoDXF::WriteEntities() {
   if (TsgDXFLayout* paper = CurrentPaperLayout()) {
     overallViewport_ = false;
     paperSpace_ = true;
+    currentBlock_ = "*Paper_Space";
     owner_ = paper->Block() ? HandleOf(&paper->Block()->BlockRecord()) : 0;
     if (TsgDXFBlock* block = paper->Block())
       for (int i = 0; i < block->Count(); ++i) WriteEntity(*block->Items(i));
@@ -141,6 +147,7 @@ void TsgCADtoDXF::WriteEntities() {
   }
   paperSpace_ = false;
   owner_ = 0;
+  currentBlock_ = {};
   WriteSectionEnd();
 }
 
@@ -150,24 +157,58 @@ void TsgCADtoDXF::WriteEntityStart(const TsgDXFEntity* entity, std::string_view 
   WriteObjectHandle(entity, 5, owner_);
   WriteSubclass("Entity");
   if (paperSpace_) WriteInt(67, 1);
+  const TsgDXFLayer* layer = entity ? entity->Layer() : nullptr;
+  if (!layer && entity && replaced_) layer = replaced_->Layer();
   if (!layerName.empty()) {
     WriteString(8, layerName);
-  } else if (entity && entity->Layer()) {
-    WriteString(8, CleanName(entity->Layer()->GetName()));
+  } else if (layer) {
+    WriteString(8, CleanName(layer->GetName()));
   } else {
     WriteString(8, "0");
+  }
+}
+
+void TsgCADtoDXF::WriteEntityProperties(const TsgDXFEntity& entity) {
+  // A member of a replacement group takes what it lacks from the entity it stands for.
+  const TsgDXFEntity* from = replaced_;
+  const TsgDXFLineType* lineType = entity.LineType();
+  if (from && IsByLayer(lineType)) lineType = from->LineType();
+  TsgColorCAD color = entity.GetColorCAD();
+  if (from && color.Kind == TsgColorCAD::ckIndex && color.Value == clByLayer)
+    color = from->GetColorCAD();
+  double weight = entity.LineWeight();
+  if (from && weight == fLineWeightByLayer) weight = from->LineWeight();
+  double scale = entity.LineTypeScale();
+  if (from && scale == 1) scale = from->LineTypeScale();
+  const bool visible = entity.Visible() && (!from || from->Visible());
+
+  if (!IsByLayer(lineType)) WriteString(6, CleanName(lineType->GetName()));
+  // From 2000 a true colour is 420 and 430, and 62 only holds an index the
+  // drawing gave beside it; older files get the nearest index instead.
+  const bool trueColor = color.Kind == TsgColorCAD::ckTrue;
+  const bool keepsTrueColor = trueColor && Version() >= acR2000;
+  if (!trueColor) {
+    if (color.Value != clByLayer) WriteInt(62, color.Value);
+  } else if (!keepsTrueColor || color.Index != TsgColorCAD::kNoIndex) {
+    if (const int index = NearestColorIndex(color); index != clByLayer) WriteInt(62, index);
+  }
+  WriteLineWeight(weight);
+  // Entity linetype scales and visibility came with R13; the visibility flag is
+  // kept in older files too, where readers accept it, rather than show what is hidden.
+  if (scale != 1 && Version() >= acR13) WriteFloat(48, scale);
+  if (!visible) WriteInt(60, 1);
+  if (keepsTrueColor) {
+    WriteInt(420, TrueColorToRGB(color));
+    if (color.ColorBook) WriteString(430, *color.ColorBook);
   }
 }
 
 void TsgCADtoDXF::WriteEntityHeader(const TsgDXFEntity& entity, std::string_view name,
                                     std::string_view subclass) {
   WriteEntityStart(&entity, name, {});
+  WriteEntityProperties(entity);
   WriteSubclass(subclass);
-  if (!entity.Visible()) WriteInt(60, 1);
-  WriteLineWeight(entity.LineWeight());
-  WriteColor(entity.GetColorCAD(), 1);
-  if (entity.LineTypeScale() != 1) WriteFloat(48, entity.LineTypeScale());
-  if (IsLineFamily(entity.EntityKind())) WriteLineTypeName(entity);
+  if (OnEntityWritten) OnEntityWritten({currentBlock_, name, &entity, replaced_ ? replaced_ : &entity});
 }
 
 void TsgCADtoDXF::WriteExtendedData(const TsgCADExtendedData* data) {
@@ -526,7 +567,7 @@ void TsgCADtoDXF::WriteCurveAsPolyline(const TsgCADBasePolyline& curve) {
 }
 
 void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
-  if (e.Count() == 0) return;
+  if (e.Count() == 0) return NotWritten(e, "no vertices");
   const std::int32_t flags = e.Flags();
   const bool polyface = (flags & TsgDXFPolyline::kPolyfaceMesh) != 0;
   const bool mesh = (flags & TsgDXFPolyline::k3dMesh) != 0;
@@ -552,11 +593,16 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
   if (is2d) WriteExtrusion(e.GetExtrusion());
   const std::string layer =
       e.Layer() ? CleanName(e.Layer()->GetName()) : std::string("0");
+  // Vertices repeat the polyline's colour as an index.
+  TsgColorCAD color = e.GetColorCAD();
+  if (replaced_ && color == ColorFromIndex(clByLayer)) color = replaced_->GetColorCAD();
+  const int vertexColor = NearestColorIndex(color);
   const THandle outer = std::exchange(owner_, HandleOf(&e));
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
     if (!v) continue;
     WriteEntityStart(v, "VERTEX", layer);
+    if (vertexColor != clByLayer) WriteInt(62, vertexColor);
     WriteSubclass("Vertex");
     if (v->Flags() == TsgDXFVertex::kPolyfaceVertex) {
       WriteSubclass("FaceRecord");
@@ -564,7 +610,6 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
       WriteSubclass(polyface ? "PolyFaceMeshVertex" : mesh ? "PolygonMeshVertex"
                                       : is3d ? "3dPolylineVertex" : "2dVertex");
     }
-    WriteColor(e.GetColorCAD(), 1);
     WritePoint3(10, v->Point);
     if (v->StartWidth() != 0) WriteFloat(40, v->StartWidth());
     if (v->EndWidth() != 0) WriteFloat(41, v->EndWidth());
@@ -580,18 +625,23 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
 }
 
 void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
-  if (e.Count() == 0) return;
+  if (e.Count() == 0) return NotWritten(e, "no vertices");
   WriteEntityHeader(e, "LWPOLYLINE", "Polyline");
   if (e.Thickness != 0) WriteFloat(39, e.Thickness);
   WriteFloat(38, e.Point.Z);
   WriteInt(90, e.Count());
   WriteInt(70, e.Flags() & (1 | 128));
   if (e.GlobalWidth != 0) WriteFloat(43, e.GlobalWidth);
+  // Widths go on every vertex, start and end, once any vertex has one.
+  bool widths = false;
+  for (int i = 0; i < e.Count() && !widths; ++i)
+    if (const TsgDXFVertex* v = e.Vertex(i))
+      widths = v->StartWidth() != 0 || v->EndWidth() != 0;
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
     if (!v) continue;
     WritePoint2(10, v->Point);
-    if (v->StartWidth() != 0 || v->EndWidth() != 0) {
+    if (widths) {
       WriteFloat(40, v->StartWidth());
       WriteFloat(41, v->EndWidth());
     }
@@ -639,9 +689,8 @@ void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
 
 void TsgCADtoDXF::WriteInsert(const TsgDXFInsert& e) {
   const TsgDXFBlock* block = e.Block();
-  if (!block) return;
+  if (!block) return NotWritten(e, "no block");
   WriteEntityHeader(e, "INSERT", "BlockReference");
-  WriteLineTypeName(e);
   const bool attributes = e.Count() > 0;
   if (attributes) WriteInt(66, 1);
   const std::string name = ExportBlockName(block->GetName());

@@ -165,6 +165,12 @@ class TsgDXFObjectEntity : public TsgDXFEntity {
 
   friend class TsgDXFConverter;
   bool onPendingList_ = false;
+
+ protected:
+  // The line weight of the entity layers (TsgDXFObjectEntityLineType), in the
+  // stored form of LineWeightToStored; kept here, where it fills what would be
+  // padding, so that no entity grows for it.
+  std::int16_t lineWeight_ = -1;
 };
 
 // Adds a colour (default BYLAYER).
@@ -189,11 +195,14 @@ class TsgDXFPenEntity : public TsgDXFObjectEntityColor {
   double ltScale_ = 1.0;
 };
 
-// Adds the linetype reference (BYLAYER after completion when none was given).
+// Adds the linetype reference (BYLAYER after completion when none was given)
+// and the line weight (default BYLAYER; 0 is the thinnest weight, not "none").
 class TsgDXFObjectEntityLineType : public TsgDXFPenEntity {
  public:
   TsgDXFLineType* LineType() const override { return lineType_; }
   void SetLineType(TsgDXFLineType* lt) override { lineType_ = lt; }
+  double LineWeight() const override { return LineWeightFromStored(lineWeight_); }
+  void SetLineWeight(double w) override { lineWeight_ = LineWeightToStored(w); }
   void AfterLoad(TsgDXFConverter& conv) override;
   void ClearReferences() override;
 
@@ -208,22 +217,19 @@ class TsgDXFCustomVertex : public TsgDXFObjectEntityLineType {
   void GetBox(TFRect& box) const override;
 };
 
-// Curve entities: optional extrusion, line weight, thickness.
+// Curve entities: optional extrusion and thickness.
 class TsgDXFPenLine : public TsgDXFCustomVertex {
  public:
   TFPoint GetExtrusion() const override { return extrusion_; }
   // A vector equal to (0, 0, 1) within 1e-9 in each coordinate removes it.
   void SetExtrusion(const TFPoint& e) override;
   bool HasExtrusion() const { return !(extrusion_.X == 0 && extrusion_.Y == 0 && extrusion_.Z == 1); }
-  double LineWeight() const override { return lineWeight_; }
-  void SetLineWeight(double w) override { lineWeight_ = w; }
   double Thickness = 0;
   void AssignEntity(const TsgDXFEntity& source) override;
 
  private:
   // Exactly (0, 0, 1) when none: SetExtrusion never keeps that vector itself.
   TFPoint extrusion_ = cnstExtrusion;
-  double lineWeight_ = fLineWeightByLayer;
 };
 
 // Case-insensitive (ASCII letters) comparison of item names. Names are bytes in

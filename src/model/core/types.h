@@ -64,7 +64,11 @@ struct TFMatrix {
 // colour stored red in the low byte, as a Windows colour reference.
 struct TsgColorCAD {
   enum : std::uint8_t { ckIndex = 0, ckTrue = 1 };
+  static constexpr std::int16_t kNoIndex = -1;
   std::uint8_t Kind = ckIndex;
+  // With a true colour: the colour index the file gave beside it (DXF 62 next
+  // to 420), kNoIndex when none. Unused (kNoIndex) for an index colour.
+  std::int16_t Index = kNoIndex;
   std::int32_t Value = 256;
   // Colour-book name, null when none. Few drawings have one and every entity
   // has a colour, so the name is kept once per process (InternColorBookName)
@@ -80,17 +84,29 @@ const std::string* InternColorBookName(std::string_view name);
 inline constexpr std::int32_t clByLayer = 256;
 inline constexpr std::int32_t clByBlock = 0;
 
-inline TsgColorCAD ColorFromIndex(int index) { return TsgColorCAD{TsgColorCAD::ckIndex, index, {}}; }
+inline TsgColorCAD ColorFromIndex(int index) {
+  return TsgColorCAD{TsgColorCAD::ckIndex, TsgColorCAD::kNoIndex, index, {}};
+}
 
 // DXF group 420 holds 0x00RRGGBB; the model keeps red in the low byte.
-inline TsgColorCAD ColorFromTrueColor(std::uint32_t rrggbb) {
+// `index` is the colour index given beside it, if any.
+inline TsgColorCAD ColorFromTrueColor(std::uint32_t rrggbb, int index = TsgColorCAD::kNoIndex) {
   const std::uint32_t r = (rrggbb >> 16) & 0xFF, g = (rrggbb >> 8) & 0xFF, b = rrggbb & 0xFF;
-  return TsgColorCAD{TsgColorCAD::ckTrue, static_cast<std::int32_t>(r | (g << 8) | (b << 16)), {}};
+  return TsgColorCAD{TsgColorCAD::ckTrue, static_cast<std::int16_t>(index),
+                     static_cast<std::int32_t>(r | (g << 8) | (b << 16)), {}};
 }
 inline std::uint32_t TrueColorToRGB(const TsgColorCAD& c) {
   const std::uint32_t v = static_cast<std::uint32_t>(c.Value);
   return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
+
+// The red, green and blue of a palette colour (1 to 255) as 0x00RRGGBB; 0 for
+// numbers outside the palette.
+std::uint32_t PaletteRGB(int index);
+// The colour index that stands for a colour where a file needs one: an index
+// colour's own number; for a true colour the index given beside it, else the
+// palette colour (1 to 255) nearest to it.
+int NearestColorIndex(const TsgColorCAD& color);
 
 // Line weights are millimetres; the special values are kept as they are.
 inline constexpr double fLineWeightByLayer = -1;
@@ -103,6 +119,13 @@ inline double LineWeightFromHundredths(double v) { return v > 0 ? v * 0.01 : v; 
 inline int LineWeightToHundredths(double mm) {
   return mm > 0 ? static_cast<int>(std::lround(mm * 100.0)) : static_cast<int>(mm);
 }
+// The compact form entities keep: hundredths of a millimetre, the special values
+// as they are. Every weight a file can give fits.
+inline std::int16_t LineWeightToStored(double mm) {
+  const double h = mm > 0 ? std::round(mm * 100.0) : std::round(mm);
+  return static_cast<std::int16_t>(std::fmax(-32768.0, std::fmin(32767.0, h)));
+}
+inline double LineWeightFromStored(std::int16_t h) { return h > 0 ? h * 0.01 : h; }
 
 enum TsgCADFileVersion : std::uint8_t {
   acR09, acR10, acR11, acR12, acR13, acR14, acR2000, acR2004, acR2007, acR2010, acR2013

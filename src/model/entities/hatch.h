@@ -25,8 +25,6 @@ class TsgCADPolyPolygon : public TsgDXFObjectEntityLineType {
   virtual std::string HatchName() const { return hatchName_; }
   virtual void SetHatchName(std::string_view name) { hatchName_ = std::string(name); }
 
-  double LineWeight() const override { return lineWeight_; }
-  void SetLineWeight(double w) override { lineWeight_ = w; }
 
   void GetBox(TFRect& box) const override;
   void AfterLoad(TsgDXFConverter& conv) override;
@@ -43,7 +41,6 @@ class TsgCADPolyPolygon : public TsgDXFObjectEntityLineType {
 
  private:
   std::string hatchName_;
-  double lineWeight_ = fLineWeightByLayer;
 };
 
 // Adds a two-colour gradient.

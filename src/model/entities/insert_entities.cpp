@@ -205,7 +205,6 @@ void TsgDXFInsert::AssignEntity(const TsgDXFEntity& source) {
     SetBlockName(s->pendingBlockName_);
   angle_ = s->angle_;
   extrusion_ = s->extrusion_;
-  lineWeight_ = s->lineWeight_;
 }
 
 bool TsgDXFInsert::AcceptsChild(const TsgDXFEntity& child) const {

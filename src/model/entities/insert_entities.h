@@ -42,8 +42,6 @@ class TsgDXFInsert : public TsgWithChildren<TsgDXFCustomVertex> {
   TFPoint GetExtrusion() const override { return extrusion_; }
   // (0, 0, 0) is stored as (0, 0, 1).
   void SetExtrusion(const TFPoint& e) override;
-  double LineWeight() const override { return lineWeight_; }
-  void SetLineWeight(double w) override { lineWeight_ = w; }
 
   // Block to drawing coordinates: base point, scale, rotation, insertion point.
   TFMatrix BlockMatrix() const;
@@ -75,7 +73,6 @@ class TsgDXFInsert : public TsgWithChildren<TsgDXFCustomVertex> {
   std::string pendingBlockName_;
   double angle_ = 0;
   TFPoint extrusion_ = cnstExtrusion;
-  double lineWeight_ = fLineWeightByLayer;
 };
 
 // A rectangular array of a block (INSERT with columns and rows).

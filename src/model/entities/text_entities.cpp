@@ -169,7 +169,6 @@ void TsgDXFText::AssignEntity(const TsgDXFEntity& source) {
   oblique_ = t->oblique_;
   style_ = t->style_;
   extrusion_ = t->extrusion_;
-  lineWeight_ = t->lineWeight_;
 }
 
 // ---- attribute definitions and attributes

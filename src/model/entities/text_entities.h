@@ -73,8 +73,6 @@ class TsgDXFText : public TsgDXFCustomVertex {
 
   TFPoint GetExtrusion() const override { return extrusion_; }
   void SetExtrusion(const TFPoint& e) override { extrusion_ = e; }
-  double LineWeight() const override { return lineWeight_; }
-  void SetLineWeight(double w) override { lineWeight_ = w; }
 
   // Estimated from the point, height, width factor, length and rotation.
   void GetBox(TFRect& box) const override;
@@ -91,7 +89,6 @@ class TsgDXFText : public TsgDXFCustomVertex {
   double oblique_ = 0;
   TsgTextStyleRef style_;
   TFPoint extrusion_ = cnstExtrusion;
-  double lineWeight_ = fLineWeightByLayer;
 };
 
 // An attribute definition of a block. Flags() holds DXF group 70.

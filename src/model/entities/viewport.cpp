@@ -42,6 +42,7 @@ void TsgDXFViewport::RecomputeView() {
 }
 
 void TsgDXFViewport::AfterLoad(TsgDXFConverter& conv) {
+  TsgDXFObjectEntityLineType::AfterLoad(conv);
   if (!Layer()) SetLayer(conv.ObtainLayer("0"));
   RecomputeView();
   // Model space shows no viewports of its own.
@@ -52,7 +53,7 @@ void TsgDXFViewport::AfterLoad(TsgDXFConverter& conv) {
 }
 
 void TsgDXFViewport::AssignEntity(const TsgDXFEntity& source) {
-  TsgDXFPenEntity::AssignEntity(source);
+  TsgDXFObjectEntityLineType::AssignEntity(source);
   auto* v = dynamic_cast<const TsgDXFViewport*>(&source);
   if (!v || v == this) return;
   PSpaceCenter = v->PSpaceCenter;

@@ -8,7 +8,7 @@
 
 namespace kestrane {
 
-class TsgDXFViewport : public TsgDXFPenEntity {
+class TsgDXFViewport : public TsgDXFObjectEntityLineType {
  public:
   // Status bits of the viewport (DXF 90).
   static constexpr std::int32_t kViewportOff = 0x20000;
