@@ -35,30 +35,16 @@ enum TdwgKind : std::uint8_t {
   dkDictionaryVar = 93,
 };
 
-// The DXF class names the reader decodes, with their kinds.
+// The DXF class names the reader decodes, with their kinds: the rows of the
+// object kind table that a class reaches.
 struct TdwgClassKind {
   std::string_view DxfName;
   TdwgKind Kind;
 };
 inline constexpr TdwgClassKind kDwgClassKinds[] = {
-    {"LWPOLYLINE", dkLWPolyline},
-    {"HATCH", dkHatch},
-    {"LAYOUT", dkLayout},
-    {"IMAGE", dkImage},
-    {"IMAGEDEF", dkImageDef},
-    {"SORTENTSTABLE", dkSortEntsTable},
-    {"OLE2FRAME", dkOle2Frame},
-    {"ACAD_TABLE", dkAcadTable},
-    {"WIPEOUT", dkWipeout},
-    {"WIPEOUTVARIABLES", dkWipeoutVariables},
-    {"MPOLYGON", dkMPolygon},
-    {"SURFACE", dkSurface},
-    {"DBCOLOR", dkDbColor},
-    {"TABLESTYLE", dkTableStyle},
-    {"RASTERVARIABLES", dkRasterVariables},
-    {"PLOTSETTINGS", dkPlotSettings},
-    {"ACIDBLOCKREFERENCE", dkInsert},
-    {"DICTIONARYVAR", dkDictionaryVar},
+#define X(kind, dxf, cls, decoder, model) {cls, static_cast<TdwgKind>(kind)},
+#include "dwg/objects/object_kinds.def"
+#undef X
 };
 
 // Item class id of a class whose objects are entities; an unknown class of
@@ -70,7 +56,7 @@ inline constexpr int kDwgFirstClassNumber = 500;
 // The kind of a DXF class name, compared in upper case; dkNone when unknown.
 inline TdwgKind DwgClassKind(std::string_view dxfName) {
   for (const TdwgClassKind& k : kDwgClassKinds) {
-    if (k.DxfName.size() != dxfName.size()) continue;
+    if (k.DxfName.empty() || k.DxfName.size() != dxfName.size()) continue;
     bool same = true;
     for (size_t i = 0; i < dxfName.size() && same; ++i) {
       char c = dxfName[i];

@@ -4,6 +4,7 @@
 #include "dwg/dwg_error.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/dwg_version.h"
+#include "dwg/objects/object_database.h"
 
 namespace kestrane {
 
@@ -34,14 +35,18 @@ void TsgDWGImage::LoadFromStream(std::string_view data) {
   conv.SetLoading(true);
   try {
     reader.ReadSections();
+    headerRead_ = reader.HeaderRead();
+    TdwgDataBase& objects = reader.BuildDrawing();
+    objects.RaiseFirstError();
   } catch (...) {
     headerRead_ = reader.HeaderRead();
     conv.SetLoading(false);
     throw;
   }
-  headerRead_ = reader.HeaderRead();
   conv.SetLoading(false);
-  throw ENotAvailable("DWG objects are not read yet");
+  // The control objects, dictionaries and layouts that make the drawing's
+  // tables and blocks come next; until then the load stops here.
+  throw ENotAvailable("DWG tables and objects are not read yet");
 }
 
 }  // namespace kestrane

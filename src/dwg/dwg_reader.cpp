@@ -3,6 +3,7 @@
 
 #include "dwg/code_pages.h"
 #include "dwg/dwg_error.h"
+#include "dwg/objects/object_database.h"
 
 namespace kestrane {
 
@@ -25,6 +26,14 @@ TdwgReader::TdwgReader(TsgDXFConverter& conv, std::string_view file, TsgCADFileV
       image_(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()),
       bits_(image_),
       version_(version) {}
+
+TdwgReader::~TdwgReader() = default;
+
+TdwgDataBase& TdwgReader::BuildDrawing() {
+  objects_ = std::make_unique<TdwgDataBase>(conv_, image_, version_, objectMap_, classes_, handles_);
+  objects_->BuildDrawing();
+  return *objects_;
+}
 
 void TdwgReader::Corrupted(std::string_view detail) {
   throw EReadError("DWG file header is corrupted: " + std::string(detail));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "model/core/converter.h"
 
 namespace kestrane {
+
+class TdwgDataBase;
 
 // Handles the header section names, kept until the objects they point at are read.
 struct TdwgHeaderHandles {
@@ -58,10 +61,18 @@ class TdwgReader {
  public:
   // `file` is the whole file in memory; it must outlive the reader.
   TdwgReader(TsgDXFConverter& conv, std::string_view file, TsgCADFileVersion version);
+  ~TdwgReader();
 
   // The file header and every section before the objects: header variables,
   // classes, object map and measurement.
   void ReadSections();
+
+  // Decodes the objects of the map into the database (after ReadSections).
+  // A failure of one object does not stop the others; it is kept by the
+  // object reader for RaiseFirstError.
+  TdwgDataBase& BuildDrawing();
+  // The object reader of the last BuildDrawing (none before).
+  TdwgDataBase* Objects() const { return objects_.get(); }
 
   TsgCADFileVersion Version() const { return version_; }
   int MaintenanceRelease() const { return maintenance_; }
@@ -103,6 +114,7 @@ class TdwgReader {
   THandle handSeed_ = 0;
   bool isoLines_ = false;
   bool headerRead_ = false;
+  std::unique_ptr<TdwgDataBase> objects_;
 };
 
 }  // namespace kestrane

@@ -15,13 +15,14 @@ struct ObjectMapEntry {
   THandle Handle = 0;
   std::int64_t Location = 0;        // byte offset of the object in the memory image
   TsgDXFEntity* Item = nullptr;     // the model item decoded from it, once decoded
-  std::uint32_t Visits = 0;
+  std::uint32_t Visits = 0;         // 1 once decoding started (the item is final then)
+  std::int16_t Kind = -1;           // object kind of the decoded object, -1 before
 };
 
 // Entries sorted by handle once the map is read; found by binary search.
 class TdwgObjectMap {
  public:
-  void Add(THandle handle, std::int64_t location) { entries_.push_back({handle, location, nullptr, 0}); }
+  void Add(THandle handle, std::int64_t location) { entries_.push_back({handle, location, nullptr, 0, -1}); }
   void Sort() {
     std::stable_sort(entries_.begin(), entries_.end(),
                      [](const ObjectMapEntry& a, const ObjectMapEntry& b) { return a.Handle < b.Handle; });

@@ -86,7 +86,7 @@ TEST(DwgCorpus, R13To2000FilesAreReadUpToTheirObjects) {
       ++files;
       const std::string name = "dwg/" + std::string(folder) + "/" + file.filename().string();
       TsgDWGImage image;
-      EXPECT_EQ(LoadError(image, file), "DWG objects are not read yet") << name;
+      EXPECT_EQ(LoadError(image, file), "DWG tables and objects are not read yet") << name;
       EXPECT_TRUE(image.HeaderRead()) << name;
       EXPECT_EQ(image.VersionText(), folder) << name;
       const TsgHeadVarStruct& h = image.Converter().HeadVarStruct;

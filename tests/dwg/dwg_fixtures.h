@@ -231,7 +231,7 @@ inline std::string DwgFile(const THeaderFixture& header, const std::vector<TClas
   return DwgFile(text, codePage,
                  {{0, HeaderSection(header)},
                   {1, ClassesSection(classes)},
-                  {2, ObjectMapSection({{{1, 0x100}, {1, 0x20}}})},
+                  {2, ObjectMapSection({})},
                   {4, std::string("\x01\x00\x00\x00", 4)}});
 }
 

@@ -65,7 +65,7 @@ TEST(DwgProgram, InfoOfR13To2000FilesShowsTheHeader) {
       EXPECT_EQ(run.status, 1) << paths[i];
       EXPECT_EQ(run.report["format"], "dwg");
       EXPECT_EQ(run.report["version"], folder) << paths[i];
-      EXPECT_EQ(run.report["error"], "DWG objects are not read yet") << paths[i];
+      EXPECT_EQ(run.report["error"], "DWG tables and objects are not read yet") << paths[i];
       const json& header = run.report["header"];
       ASSERT_TRUE(header.is_object()) << paths[i];
       EXPECT_EQ(header.size(), 56u) << paths[i];

@@ -1,0 +1,353 @@
+// The objects of a DWG file decoded into the drawing database: framing, dispatch by the kind table, lookups, failures and the build of the drawing.
+#include "dwg/objects/object_database.h"
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+
+#include "dwg/dwg_reader.h"
+#include "dwg/objects/entity_decoders.h"
+#include "dwg/object_streams.h"
+#include "model/core/section.h"
+#include "model/tables/block.h"
+#include "model/tables/table_records.h"
+
+namespace kestrane {
+
+namespace {
+
+// Types read from the file that stand for something else.
+constexpr int kProxyEntityType = 498;
+constexpr int kProxyObjectType = 499;
+constexpr int kImageType = 54, kImageDefType = 55;  // reached through classes only
+constexpr int kProxyEntityKind = 83;
+constexpr int kLastKind = 93;
+constexpr int kAppIdKind = 67;
+
+std::string Hex(THandle h) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), kDigits[h & 0xF]);
+    h >>= 4;
+  } while (h);
+  return s;
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (TdwgNameLess::Upper(a[i]) != TdwgNameLess::Upper(b[i])) return false;
+  return true;
+}
+
+// Decodes one object with decoder D into a new model item of class M: the
+// decoder lives on this frame of the stack while the object is read,
+// resolved and placed.
+template <class D, class M>
+TdwgDecoded DecodeWith(TdwgDataBase& db, const TdwgFrame& f, bool spacesOnly) {
+  static_assert(std::is_base_of_v<typename D::Model, M>, "the model class of a kind must suit its decoder");
+  D d(db, f, std::make_unique<M>());
+  ObjectMapEntry& e = db.Map()[f.Index];
+  // The entry holds the item before anything is read, so that lookups made
+  // while it is read or resolved (an owner that refers back) find it.
+  e.Item = d.Item();
+  e.Kind = static_cast<std::int16_t>(f.Kind);
+  d.Read();
+  d.Resolve();
+  TsgDXFEntity* placed = nullptr;
+  if (!spacesOnly || !d.IsEntity()) {
+    placed = d.Place();
+  } else {
+    TsgDXFEntity* owner = d.GetOwner();
+    if (owner && (owner == db.SpaceBlock(false) || owner == db.SpaceBlock(true))) placed = d.Place();
+  }
+  e.Item = placed;
+  return {placed, d.NextEntity(), true};
+}
+
+using TdwgDecodeFn = TdwgDecoded (*)(TdwgDataBase&, const TdwgFrame&, bool);
+
+template <class D, class M>
+constexpr TdwgDecodeFn DecoderOf() {
+  if constexpr (std::is_same_v<D, TdwgNoDecoder>) return nullptr;
+  else return &DecodeWith<D, M>;
+}
+
+// The decoder of each kind, from the kind table.
+struct TdwgKindRow {
+  TdwgDecodeFn Decode = nullptr;
+};
+const std::array<TdwgKindRow, kLastKind + 1>& KindRows() {
+  static const std::array<TdwgKindRow, kLastKind + 1> rows = [] {
+    std::array<TdwgKindRow, kLastKind + 1> r{};
+#define X(kind, dxf, cls, decoder, model) r[kind].Decode = DecoderOf<decoder, model>();
+#include "dwg/objects/object_kinds.def"
+#undef X
+    return r;
+  }();
+  return rows;
+}
+
+}  // namespace
+
+class TdwgNoDecoder {};
+
+TdwgDataBase::TdwgDataBase(TsgDXFConverter& conv, std::span<const std::uint8_t> image, TsgCADFileVersion version,
+                           TdwgObjectMap& map, const TdwgClassTable& classes, const TdwgHeaderHandles& handles)
+    : conv_(conv), image_(image), version_(version), map_(map), classes_(classes), handles_(handles), bits_(image) {}
+
+bool TdwgDataBase::RoleAccepts(TdwgRole role, int kind) {
+  switch (role) {
+    case TdwgRole::Any: return true;
+    case TdwgRole::Layer: return kind == 51;
+    case TdwgRole::LineType: return kind == 57;
+    case TdwgRole::TextStyle: return kind == 53;
+    case TdwgRole::BlockRecord: return kind == 49;
+    case TdwgRole::DimStyle: return kind == 69;
+    case TdwgRole::MLineStyle: return kind == 73;
+    case TdwgRole::ColorBook: return kind == 89;
+    case TdwgRole::AppId: return kind == kAppIdKind;
+  }
+  return false;
+}
+
+TdwgFrame TdwgDataBase::Frame(size_t index) const {
+  const ObjectMapEntry& e = map_[index];
+  TdwgFrame f;
+  f.Handle = e.Handle;
+  f.Index = index;
+  const std::uint64_t size = image_.size();
+  if (e.Location < 0 || static_cast<std::uint64_t>(e.Location) >= size)
+    throw EReadError("the object's location, byte " + std::to_string(e.Location) + ", lies outside the file (" +
+                     std::to_string(size) + " bytes)");
+  TdwgBitReader b = bits_;
+  b.SetLimit(size * 8, "object map");
+  std::uint64_t byte = static_cast<std::uint64_t>(e.Location);
+  const std::int32_t s = b.ReadMS(byte);
+  if (s < 0 || static_cast<std::uint64_t>(s) > size - byte)
+    throw EReadError("the object's size of " + std::to_string(s) + " bytes at byte " + std::to_string(e.Location) +
+                     " passes the end of the file (" + std::to_string(size) + " bytes)");
+  f.DataStart = byte * 8;
+  f.End = f.DataStart + 8 * static_cast<std::uint64_t>(s);
+  b.SetLimit(f.End, "object data");
+  TdwgBitPos p = f.DataStart;
+  int type;
+  std::uint64_t dataBits = 0;  // 2007 on: bits before the handle stream
+  if (version_ >= acR2010) {
+    std::uint64_t at = byte;
+    const std::uint64_t handleBits = b.ReadUMC(at);
+    p = at * 8;
+    f.DataStart = p;
+    if (handleBits > f.End - p)
+      throw EReadError("a handle stream of " + std::to_string(handleBits) + " bits larger than its object of " +
+                       std::to_string(s) + " bytes");
+    dataBits = f.End - p - handleBits;
+    type = b.ReadOT(p);
+  } else {
+    type = b.ReadBS(p);
+    if (version_ == acR2007) {
+      dataBits = static_cast<std::uint32_t>(b.ReadRL(p));
+      if (dataBits > f.End - f.DataStart)
+        throw EReadError("a data size of " + std::to_string(dataBits) + " bits larger than its object of " +
+                         std::to_string(s) + " bytes");
+    }
+  }
+  if (version_ >= acR2007) {
+    TdwgStreams st(b, version_, conv_.HeadVarStruct.CodePage, p);
+    st.Locate(f.DataStart, dataBits);
+    f.Str = st.Str;
+    f.StrEnd = st.StrEnd;
+    f.Hdl = st.Hdl;
+    // Proxies of 2007 files may name their class in the string stream.
+    if (version_ == acR2007 && (type == kProxyEntityType || type == kProxyObjectType)) {
+      TdwgBitPos q = f.Str;
+      b.ReadTU(q, conv_.HeadVarStruct.CodePage);
+      const int number = classes_.NumberOfName(b.ReadTU(q, conv_.HeadVarStruct.CodePage));
+      if (number >= 0) type = number;
+    }
+  }
+  if (version_ == acR2000 || version_ == acR2004) f.DataBits = static_cast<std::uint32_t>(b.ReadRL(p));
+  f.Main = p;
+
+  // Kind of the type.
+  int kind = type;
+  if (type == kImageType || type == kImageDefType) kind = -1;
+  else if (type >= kDwgFirstClassNumber) {
+    const TdwgKind k = classes_.Kind(type);
+    kind = k != dkNone ? static_cast<int>(k) : type;
+  } else if (type == kProxyEntityType) {
+    kind = kProxyEntityKind;
+  }
+  if (kind > kLastKind) kind = -1;
+  f.Kind = kind;
+  return f;
+}
+
+void TdwgDataBase::Visit(ObjectMapEntry& e) {
+  if (e.Visits++ == 0) {
+    ++visited_;
+    if (OnProgress) OnProgress(1, visited_, map_.Count());
+  }
+}
+
+TdwgDecoded TdwgDataBase::DecodeObject(size_t index, bool spacesOnly) {
+  ObjectMapEntry& e = map_[index];
+  if (e.Visits) return {e.Item, 0, false};
+  if (depth_ >= kMaxDepth) {
+    Visit(e);
+    RecordFailure(e.Handle, TdwgFailure::ReadError,
+                  "objects nested deeper than " + std::to_string(kMaxDepth) + " through their owners and children");
+    return {};
+  }
+  TdwgFrame f;
+  try {
+    f = Frame(index);
+  } catch (const EReadError& x) {
+    Visit(e);
+    RecordFailure(e.Handle, TdwgFailure::ReadError, x.what());
+    return {};
+  }
+  const TdwgDecodeFn decode = f.Kind >= 0 ? KindRows()[static_cast<size_t>(f.Kind)].Decode : nullptr;
+  if (!decode) {
+    Visit(e);
+    return {};
+  }
+  Visit(e);
+  ++decodedByKind_[static_cast<size_t>(f.Kind)];
+  struct DepthGuard {
+    int& d;
+    explicit DepthGuard(int& depth) : d(depth) { ++d; }
+    ~DepthGuard() { --d; }
+  } guard(depth_);
+  return decode(*this, f, spacesOnly);
+}
+
+TsgDXFEntity* TdwgDataBase::ObjectByIndex(size_t index) {
+  const ObjectMapEntry& e = map_[index];
+  if (e.Visits) return e.Item;
+  return DecodeObject(index, false).Item;
+}
+
+TsgDXFEntity* TdwgDataBase::ObjectByHandle(THandle h, TdwgRole role) {
+  if (h == 0) return nullptr;
+  const std::int64_t i = map_.IndexOf(h);
+  if (i < 0) return nullptr;
+  TsgDXFEntity* item = ObjectByIndex(static_cast<size_t>(i));
+  if (!item || role == TdwgRole::Any) return item;
+  return RoleAccepts(role, map_[static_cast<size_t>(i)].Kind) ? item : nullptr;
+}
+
+void TdwgDataBase::RecordFailure(THandle h, TdwgFailure kind, std::string_view detail) {
+  if (failure_ != TdwgFailure::None) return;
+  failure_ = kind;
+  failedHandle_ = h;
+  failureDetail_ = std::string(detail);
+  conv_.Warnings.push_back("DWG object $" + Hex(h) + ": " + failureDetail_);
+}
+
+std::string TdwgDataBase::FirstErrorMessage() const {
+  const char* cls = failure_ == TdwgFailure::DwgError ? "EdwgError"
+                    : failure_ == TdwgFailure::Other  ? "EsgError"
+                                                      : "EReadError";
+  std::string m = cls;
+  if (failedHandle_ != 0) m += ": Entity handle = $" + Hex(failedHandle_ & 0xFFFFFFFFu);
+  return m + ".";
+}
+
+void TdwgDataBase::RaiseFirstError() {
+  if (failure_ == TdwgFailure::None) return;
+  const std::string message = FirstErrorMessage();
+  conv_.Clear();
+  switch (failure_) {
+    case TdwgFailure::DwgError: throw EdwgError(message);
+    case TdwgFailure::Other: throw EsgError(message);
+    default: throw EReadError(message);
+  }
+}
+
+TsgDXFBlock* TdwgDataBase::SpaceBlock(bool paper) {
+  TsgDXFBlock*& b = spaces_[paper ? 1 : 0];
+  if (b) return b;
+  const std::string_view name = paper ? "*PAPER_SPACE" : "*MODEL_SPACE";
+  b = conv_.FindBlock(name);
+  if (b) return b;
+  TsgDXFGroup* blocks = conv_.Sections(msBlocks);
+  if (!blocks) blocks = conv_.AddStandardTable(msBlocks);
+  if (!blocks) return nullptr;
+  auto fresh = std::make_unique<TsgDXFBlock>();
+  fresh->SetName(name);
+  TsgDXFBlock* raw = fresh.get();
+  if (blocks->AddEntity(std::move(fresh)) < 0) return nullptr;
+  raw->SetConverter(&conv_);
+  return b = raw;
+}
+
+TsgDXFLineType* TdwgDataBase::StandardLineType(int i) {
+  static constexpr std::string_view kNames[3] = {"BYBLOCK", "BYLAYER", "CONTINUOUS"};
+  TsgDXFLineType*& lt = lineTypes_[i];
+  if (!lt) lt = conv_.ObtainLineType(kNames[i]);
+  return lt;
+}
+
+// The application table is read with the other tables; the application of
+// extended data is recognised before that by reading the name of its APPID
+// object directly: own handle, extended data, common object data, name.
+bool TdwgDataBase::IsAcadApplication(THandle app) {
+  if (app == 0) return false;
+  if (acadApp_ != 0) return app == acadApp_;
+  if (std::find(otherApps_.begin(), otherApps_.end(), app) != otherApps_.end()) return false;
+  bool acad = false;
+  const std::int64_t i = map_.IndexOf(app);
+  if (i >= 0) {
+    try {
+      const TdwgFrame f = Frame(static_cast<size_t>(i));
+      if (f.Kind == kAppIdKind) {
+        TdwgBitReader b = bits_;
+        b.SetLimit(f.End, "object data");
+        TdwgStreams s(b, version_, CodePage(), f.Main);
+        s.Str = f.Str;
+        TdwgBitPos& p = s.Main;
+        b.ReadH(p, 0);
+        for (std::int32_t n; (n = b.ReadBS(p)) > 0;) {
+          b.ReadH(p, f.Handle);
+          b.Advance(p, 8 * static_cast<std::uint64_t>(n));
+        }
+        if (version_ < acR2000) b.ReadRL(p);
+        b.ReadBL(p);
+        if (version_ >= acR2004) b.ReadB(p);
+        if (version_ >= acR2013) b.ReadB(p);
+        acad = SameAscii(s.ReadText(), "ACAD");
+      }
+    } catch (const EReadError&) {
+      acad = false;  // a broken application record names no application
+    }
+  }
+  if (acad) acadApp_ = app;
+  else otherApps_.push_back(app);
+  return acad;
+}
+
+// The final pass decodes every object not yet reached through another.
+void TdwgDataBase::BuildDrawing() {
+  if (map_.Count() == 0) return;
+  if (OnProgress) OnProgress(0, 0, map_.Count());
+  // A new database, that keeps the handle seed the header gave.
+  const bool loading = conv_.Loading();
+  const THandle seed = conv_.MaxHandle();
+  conv_.Clear();
+  if (loading) conv_.SetLoading(true);
+  conv_.SetMaxHandle(seed);
+  conv_.AttachSections();
+  spaces_[0] = spaces_[1] = nullptr;
+  lineTypes_[0] = lineTypes_[1] = lineTypes_[2] = nullptr;
+  (void)handles_;
+  // Before 2000 entities of blocks other than the two spaces are placed by
+  // the chains of their blocks, not by this pass.
+  const bool spacesOnly = version_ < acR2000;
+  for (size_t i = 0; i < map_.Count() && !Failed(); ++i)
+    if (!map_[i].Visits) DecodeObject(i, spacesOnly);
+  if (OnProgress) OnProgress(2, visited_, map_.Count());
+}
+
+}  // namespace kestrane

@@ -1,0 +1,110 @@
+// The objects of a DWG file decoded into the drawing database: framing by version, lookups by handle and by map position, the first failure, progress and the build of the drawing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "dwg/bit_reader.h"
+#include "dwg/class_table.h"
+#include "dwg/object_map.h"
+#include "dwg/objects/object_decoder.h"
+#include "model/core/converter.h"
+
+namespace kestrane {
+
+class TsgDXFBlock;
+struct TdwgHeaderHandles;
+
+// The exception class a failure was raised with, to raise it again.
+enum class TdwgFailure : std::uint8_t { None, ReadError, DwgError, Other };
+
+class TdwgDataBase {
+ public:
+  // Lazy lookups nest (an entity, its owner, the owner's owner...); real
+  // drawings stay far below this depth.
+  static constexpr int kMaxDepth = 100;
+
+  TdwgDataBase(TsgDXFConverter& conv, std::span<const std::uint8_t> image, TsgCADFileVersion version,
+               TdwgObjectMap& map, const TdwgClassTable& classes, const TdwgHeaderHandles& handles);
+
+  // Decodes every object of the map into the database.
+  void BuildDrawing();
+
+  // The model item of a handle, decoded and placed when it was not yet; none
+  // for a handle outside the map, an object without decoder or of a kind the
+  // role does not accept.
+  TsgDXFEntity* ObjectByHandle(THandle h, TdwgRole role = TdwgRole::Any);
+  TsgDXFEntity* ObjectByIndex(size_t index);
+  // Frames the object at a map position, decodes, resolves and places it.
+  // With `spacesOnly` an entity is kept only when its owner is the model or
+  // paper space block (the final pass of R13 and R14 files).
+  TdwgDecoded DecodeObject(size_t index, bool spacesOnly);
+
+  // --- failures: the first one is kept and raised again after the load.
+  void RecordFailure(THandle h, TdwgFailure kind, std::string_view detail);
+  bool Failed() const { return failure_ != TdwgFailure::None; }
+  THandle FailedHandle() const { return failedHandle_; }
+  const std::string& FailureDetail() const { return failureDetail_; }
+  // Clears the database and raises the recorded failure again: "<class>:
+  // Entity handle = $<hex>." (the middle part only for a handle other than 0).
+  void RaiseFirstError();
+  std::string FirstErrorMessage() const;
+
+  // --- progress: stage 0 at the start, 1 after each object (visited, total), 2 at the end.
+  std::function<void(int stage, size_t done, size_t total)> OnProgress;
+  size_t Visited() const { return visited_; }
+
+  // Counts of objects decoded by kind (what a load gives, for reports and tests).
+  const std::array<std::uint32_t, 128>& DecodedByKind() const { return decodedByKind_; }
+
+  // Entities whose fields ended elsewhere than where their data size says
+  // the handles start, by kind (a decoder that reads too much or too little).
+  void NoteDataSizeMismatch(int kind) { ++mismatchByKind_[static_cast<size_t>(kind) & 127]; }
+  const std::array<std::uint32_t, 128>& DataSizeMismatches() const { return mismatchByKind_; }
+
+  // --- what the decoders share
+  TsgDXFConverter& Conv() const { return conv_; }
+  TsgCADFileVersion Version() const { return version_; }
+  int CodePage() const { return conv_.HeadVarStruct.CodePage; }
+  std::span<const std::uint8_t> Image() const { return image_; }
+  TdwgObjectMap& Map() { return map_; }
+  // The blocks of model and paper space, created when first asked for.
+  TsgDXFBlock* SpaceBlock(bool paper);
+  // The standard linetypes: 0 BYBLOCK, 1 BYLAYER, 2 CONTINUOUS.
+  TsgDXFLineType* StandardLineType(int i);
+  // True when an application handle is the one of "ACAD".
+  bool IsAcadApplication(THandle app);
+  // Whether the kind of a decoded map entry is one the role accepts.
+  static bool RoleAccepts(TdwgRole role, int kind);
+
+  // Framing of one object, checked against the image; throws EReadError.
+  TdwgFrame Frame(size_t index) const;
+
+ private:
+  friend class TdwgObject;
+  void Visit(ObjectMapEntry& e);
+
+  TsgDXFConverter& conv_;
+  std::span<const std::uint8_t> image_;
+  TsgCADFileVersion version_;
+  TdwgObjectMap& map_;
+  const TdwgClassTable& classes_;
+  const TdwgHeaderHandles& handles_;
+  TdwgBitReader bits_;
+  int depth_ = 0;
+  size_t visited_ = 0;
+  TdwgFailure failure_ = TdwgFailure::None;
+  THandle failedHandle_ = 0;
+  std::string failureDetail_;
+  TsgDXFBlock* spaces_[2] = {nullptr, nullptr};
+  TsgDXFLineType* lineTypes_[3] = {nullptr, nullptr, nullptr};
+  THandle acadApp_ = 0;
+  std::vector<THandle> otherApps_;
+  std::array<std::uint32_t, 128> decodedByKind_{};
+  std::array<std::uint32_t, 128> mismatchByKind_{};
+};
+
+}  // namespace kestrane
