@@ -288,8 +288,11 @@ void TdwgEntity::ReadData() {
   // data size is known they start there, whatever the kind left unread.
   if (!R2007() && frame_.DataBits != 0) {
     const TdwgBitPos handles = frame_.DataStart + frame_.DataBits;
+    if (handles > frame_.End)
+      throw EReadError("handles at byte " + std::to_string(handles >> 3) + " past the end of the object at byte " +
+                       std::to_string(frame_.End >> 3));
     if (handles != p) Db.NoteDataSizeMismatch(frame_.Kind);
-    if (handles <= frame_.End) p = handles;
+    p = handles;
   }
   const THandle h = frame_.Handle;
   if (mode_ == 0) ownerHandle_ = S.ReadHandle(h);

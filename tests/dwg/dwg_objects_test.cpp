@@ -1,0 +1,442 @@
+// DWG objects decoded from files built in memory: entity fields by kind and version, common entity data, chains of children, failures of one object and broken framing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "dwg/dwg_image.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/objects/object_database.h"
+#include "dwg_object_fixtures.h"
+#include "model/core/section.h"
+#include "model/entities/circular_entities.h"
+#include "model/entities/construction_lines.h"
+#include "model/entities/dimension_entity.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/polyline_entities.h"
+#include "model/entities/text_entities.h"
+#include "model/tables/block.h"
+
+namespace kestrane {
+namespace {
+
+using testing::DwgFileWithObjects;
+using testing::EntityObject;
+using testing::TBitWriter;
+using testing::TEntityFixture;
+using testing::THeaderFixture;
+using testing::TObjectFixture;
+
+// A file decoded through the reader; the database keeps what was placed.
+struct TDecoded {
+  std::unique_ptr<std::string> File;
+  std::unique_ptr<TsgDXFConverter> Conv;
+  std::unique_ptr<TdwgReader> Reader;
+  TdwgDataBase* Objects = nullptr;
+
+  // The entity of a handle in a space block.
+  TsgDXFEntity* Find(THandle h, bool paper = false) const {
+    TsgDXFBlock* b = Conv->FindBlock(paper ? "*PAPER_SPACE" : "*MODEL_SPACE");
+    for (int i = 0; b && i < b->Count(); ++i)
+      if (b->Items(i)->Handle() == h) return b->Items(i);
+    return nullptr;
+  }
+};
+
+TDecoded Decode(const std::vector<TObjectFixture>& objects, TsgCADFileVersion version = acR2000) {
+  TDecoded d;
+  THeaderFixture header;
+  header.Version = version;
+  d.File = std::make_unique<std::string>(DwgFileWithObjects(header, objects));
+  d.Conv = std::make_unique<TsgDXFConverter>(true);
+  d.Reader = std::make_unique<TdwgReader>(*d.Conv, *d.File, version);
+  d.Reader->ReadSections();
+  d.Conv->SetLoading(true);
+  d.Objects = &d.Reader->BuildDrawing();
+  d.Conv->SetLoading(false);
+  return d;
+}
+
+TDecoded DecodeOne(const TEntityFixture& e) { return Decode({{e.Handle, EntityObject(e)}}, e.Version); }
+
+std::string LoadError(const std::string& file) {
+  TsgDWGImage image;
+  try {
+    image.LoadFromStream(file);
+  } catch (const std::exception& x) {
+    return x.what();
+  }
+  return "(loaded)";
+}
+
+constexpr double kDeg = 180.0 / std::numbers::pi;
+
+void ExpectPoint(const TFPoint& got, const TFPoint& want, const std::string& what) {
+  EXPECT_DOUBLE_EQ(got.X, want.X) << what;
+  EXPECT_DOUBLE_EQ(got.Y, want.Y) << what;
+  EXPECT_DOUBLE_EQ(got.Z, want.Z) << what;
+}
+
+// ---- fields of the kinds, written as the format stores them
+
+TEST(DwgObjects, EntityFieldsByKind) {
+  struct TCase {
+    const char* what;
+    TEntityFixture entity;
+    std::function<void(TsgDXFEntity&)> check;
+  };
+  const TCase kCases[] = {
+      {"2000 line with z-is-zero: no z read, both ends at z 0",
+       {.Type = 19, .Data = [](TBitWriter& w) {
+          w.B(true), w.RD(1.5), w.BB(3), w.RD(4.0), w.RD(2.5), w.BB(0);  // x1, x2 as RD, y1, y2 unchanged
+          w.B(true), w.B(true);  // thickness 0, extrusion (0, 0, 1)
+        }},
+       [](TsgDXFEntity& e) {
+         auto& l = static_cast<TsgDXFLine&>(e);
+         ExpectPoint(l.Point, {1.5, 2.5, 0}, "start");
+         ExpectPoint(l.Point1, {4.0, 2.5, 0}, "end");
+       }},
+      {"R14 line: two 3BD",
+       {.Type = 19, .Version = acR14, .Data = [](TBitWriter& w) {
+          w.Point3BD(1, 2, 3), w.Point3BD(4, 5, 6), w.BD(0.5), w.Point3BD(0, 0, 1);
+        }},
+       [](TsgDXFEntity& e) {
+         auto& l = static_cast<TsgDXFLine&>(e);
+         ExpectPoint(l.Point1, {4, 5, 6}, "end");
+         EXPECT_EQ(l.Thickness, 0.5);
+       }},
+      {"arc angles in degrees",
+       {.Type = 17, .Data = [](TBitWriter& w) {
+          w.Point3BD(1, 1, 0), w.BD(2.0), w.B(true), w.B(true), w.BD(std::numbers::pi / 2), w.BD(std::numbers::pi);
+        }},
+       [](TsgDXFEntity& e) {
+         auto& a = static_cast<TsgDXFArc&>(e);
+         EXPECT_DOUBLE_EQ(a.Radius(), 2.0);
+         EXPECT_DOUBLE_EQ(a.StartAngle, 90.0);
+         EXPECT_DOUBLE_EQ(a.EndAngle, 180.0);
+       }},
+      {"2000 text with data flags 0xFF: insertion point, height and text only",
+       {.Type = 1, .Data = [](TBitWriter& w) {
+          w.RC(0xFF), w.RD(3.0), w.RD(4.0), w.B(true), w.B(true), w.RD(2.5), w.TV("Hi");
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5); }},
+       [](TsgDXFEntity& e) {
+         auto& t = static_cast<TsgDXFText&>(e);
+         ExpectPoint(t.Point, {3, 4, 0}, "insertion");
+         ExpectPoint(t.Point1, {3, 4, 0}, "alignment");
+         EXPECT_EQ(t.Height, 2.5);
+         EXPECT_EQ(t.Text(), "Hi");
+         EXPECT_EQ(t.WidthFactor, 1.0);
+         EXPECT_EQ(t.Rotation, 0.0);
+       }},
+      {"2000 text with every field",
+       {.Type = 1, .Data = [](TBitWriter& w) {
+          w.RC(0x00), w.RD(7.0), w.RD(1.0), w.RD(2.0), w.BB(0), w.BB(3), w.RD(5.0);  // x2 unchanged... y2 new
+          w.B(true), w.B(true), w.RD(0.25), w.RD(std::numbers::pi / 6), w.RD(1.0), w.RD(0.8), w.TV("Ab");
+          w.BS(2), w.BS(1), w.BS(3);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5); }},
+       [](TsgDXFEntity& e) {
+         auto& t = static_cast<TsgDXFText&>(e);
+         ExpectPoint(t.Point, {1, 2, 7}, "insertion");
+         ExpectPoint(t.Point1, {1, 5, 7}, "alignment");
+         EXPECT_NEAR(t.ObliqueAngle(), 0.25 * kDeg, 1e-12);
+         EXPECT_NEAR(t.Rotation, 30.0, 1e-12);
+         EXPECT_EQ(t.WidthFactor, 0.8);
+         EXPECT_EQ(t.GenerationFlags, 2);
+         EXPECT_EQ(t.HAlign, 1);
+         EXPECT_EQ(t.VAlign, 3);
+       }},
+      {"insert with scale code 2: (x, x, x)",
+       {.Type = 7, .Data = [](TBitWriter& w) {
+          w.Point3BD(1, 2, 0), w.BB(2), w.RD(3.0), w.BD(0), w.Point3BD(0, 0, 1), w.B(false);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5); }},
+       [](TsgDXFEntity& e) { ExpectPoint(static_cast<TsgDXFInsert&>(e).PScale, {3, 3, 3}, "scale"); }},
+      {"insert with scale code 1: (1, y, z)",
+       {.Type = 7, .Data = [](TBitWriter& w) {
+          w.Point3BD(1, 2, 0), w.BB(1), w.BB(0), w.BB(3), w.RD(2.0), w.BD(0), w.Point3BD(0, 0, 1), w.B(false);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5); }},
+       [](TsgDXFEntity& e) { ExpectPoint(static_cast<TsgDXFInsert&>(e).PScale, {1, 1, 2}, "scale"); }},
+      {"angular 3-point dimension: type 5 in the flags",
+       {.Type = 23, .Data = [](TBitWriter& w) {
+          w.Point3BD(0, 0, 1), w.RD(1), w.RD(2), w.BD(0), w.RC(1), w.TV(""), w.BD(0), w.BD(0);
+          w.Point3BD(1, 1, 1), w.BD(0), w.BS(5), w.BS(1), w.BD(1), w.BD(9), w.RD(0), w.RD(0);
+          w.Point3BD(1, 0, 0), w.Point3BD(2, 0, 0), w.Point3BD(3, 0, 0), w.Point3BD(4, 0, 0);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5), w.H(0, 5); }},
+       [](TsgDXFEntity& e) {
+         auto& d = static_cast<TsgDXFDimension&>(e);
+         EXPECT_EQ(d.Flags(), 5);
+         ExpectPoint(d.DefPoint, {1, 0, 0}, "10");
+         ExpectPoint(d.RadDefPoint, {4, 0, 0}, "15");
+       }},
+      {"linear dimension keeps its rotation; text position not default",
+       {.Type = 21, .Data = [](TBitWriter& w) {
+          w.Point3BD(0, 0, 1), w.RD(1), w.RD(2), w.BD(0), w.RC(0), w.TV("<>"), w.BD(0), w.BD(0);
+          w.Point3BD(1, 1, 1), w.BD(0), w.BS(5), w.BS(1), w.BD(1), w.BD(9), w.RD(0), w.RD(0);
+          w.Point3BD(1, 0, 0), w.Point3BD(2, 0, 0), w.Point3BD(3, 0, 0), w.BD(0), w.BD(std::numbers::pi / 2);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5), w.H(0, 5); }},
+       [](TsgDXFEntity& e) {
+         auto& d = static_cast<TsgDXFDimension&>(e);
+         EXPECT_EQ(d.Flags(), 128);
+         EXPECT_DOUBLE_EQ(d.Angle(), 90.0);
+         EXPECT_EQ(d.TextOverride, "<>");
+         ExpectPoint(d.LinDefPoint1, {1, 0, 0}, "13");
+       }},
+      {"2000 ray and its direction",
+       {.Type = 40, .Data = [](TBitWriter& w) { w.Point3BD(1, 2, 3), w.Point3BD(0, 1, 0); }},
+       [](TsgDXFEntity& e) {
+         ExpectPoint(static_cast<TsgDXFRay&>(e).Point, {1, 2, 3}, "base");
+         ExpectPoint(static_cast<TsgDXFRay&>(e).Direction(), {0, 1, 0}, "direction");
+       }},
+      {"xline",
+       {.Type = 41, .Data = [](TBitWriter& w) { w.Point3BD(0, 0, 0), w.Point3BD(1, 0, 0); }},
+       [](TsgDXFEntity& e) { EXPECT_EQ(e.EntityKind(), ekXline); }},
+      {"mesh with M density 6 and N density 0",
+       {.Type = 30, .Data = [](TBitWriter& w) {
+          w.BS(1), w.BS(0), w.BS(3), w.BS(4), w.BS(6), w.BS(0);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 4), w.H(0, 4), w.H(0, 3); }},
+       [](TsgDXFEntity& e) {
+         auto& p = static_cast<TsgDXFPolyline&>(e);
+         EXPECT_EQ(p.MeshM, 6);
+         EXPECT_EQ(p.MeshN, 4);
+         EXPECT_TRUE(p.Closed());
+       }},
+      {"lightweight polyline with 3 points and 5 bulges",
+       {.Type = 77, .Data = [](TBitWriter& w) {
+          w.BS(0x10 | 0x200), w.BL(3), w.BL(5);
+          w.RD(0), w.RD(0), w.BB(3), w.RD(1), w.BB(0), w.BB(3), w.RD(2), w.BB(3), w.RD(2);
+          for (double b : {0.5, 0.25, 0.125, 9.0, 9.0}) w.BD(b);
+        }},
+       [](TsgDXFEntity& e) {
+         auto& p = static_cast<TsgDXFLWPolyline&>(e);
+         ASSERT_EQ(p.Count(), 3);
+         EXPECT_TRUE(p.Closed());
+         EXPECT_EQ(p.Vertex(2)->Bulge(), 0.125);
+         ExpectPoint(p.Vertex(1)->Point, {1, 0, 0}, "second");
+         ExpectPoint(p.Vertex(2)->Point, {2, 2, 0}, "third");
+       }},
+  };
+  for (const TCase& c : kCases) {
+    const TDecoded d = DecodeOne(c.entity);
+    EXPECT_FALSE(d.Objects->Failed()) << c.what << ": " << d.Objects->FailureDetail();
+    EXPECT_EQ(d.Objects->DataSizeMismatches()[c.entity.Type], 0u) << c.what;
+    TsgDXFEntity* e = d.Find(c.entity.Handle);
+    ASSERT_NE(e, nullptr) << c.what;
+    c.check(*e);
+  }
+}
+
+// ---- common data
+
+TEST(DwgObjects, EntityModesPlaceInTheSpaces) {
+  TEntityFixture model{.Handle = 0x40, .Mode = 2, .Data = [](TBitWriter& w) { w.Point3BD(0, 0, 0), w.BD(1), w.B(1), w.B(1); }};
+  model.Type = 18;
+  TEntityFixture paper = model;
+  paper.Handle = 0x41;
+  paper.Mode = 1;
+  const TDecoded d = Decode({{0x40, EntityObject(model)}, {0x41, EntityObject(paper)}});
+  EXPECT_NE(d.Find(0x40, false), nullptr);
+  EXPECT_NE(d.Find(0x41, true), nullptr);
+  EXPECT_EQ(d.Find(0x41, false), nullptr);
+}
+
+TEST(DwgObjects, LineWeightIndexes) {
+  const std::pair<unsigned, double> kCases[] = {{23, 2.11}, {29, -1}, {30, -2}, {31, -3}, {8, 0.30}};
+  for (const auto& [index, mm] : kCases) {
+    TEntityFixture e{.Type = 27, .LineWeight = index, .Data = [](TBitWriter& w) {
+                       w.Point3BD(0, 0, 0), w.B(true), w.B(true), w.BD(0);
+                     }};
+    const TDecoded d = DecodeOne(e);
+    ASSERT_NE(d.Find(e.Handle), nullptr) << index;
+    EXPECT_NEAR(d.Find(e.Handle)->LineWeight(), mm, 1e-12) << index;
+  }
+}
+
+// Extended data of the application ACAD with a group 1071 gives a line its
+// true colour; the colour index of the entity stays beside it. Other
+// applications' data is stepped over.
+TEST(DwgObjects, TrueColorOfAcadExtendedData) {
+  TBitWriter x;
+  x.RC(71), x.RL(0x00112233);  // 1071
+  x.RC(70), x.RS(5);           // 1070
+  TBitWriter other;
+  other.RC(71), other.RL(0x00FFFFFF);
+  auto line = [&](std::uint64_t app) {
+    return TEntityFixture{.Type = 19, .Color = 3,
+                          .XData = {{0x13, other.Text()}, {app, x.Text()}},
+                          .Data = [](TBitWriter& w) { w.B(true), w.RD(0), w.BB(0), w.RD(0), w.BB(0), w.B(1), w.B(1); }};
+  };
+  const TDecoded d = Decode({{0x12, testing::AppIdObject(0x12, "ACAD")},
+                             {0x13, testing::AppIdObject(0x13, "OTHER")},
+                             {0x40, EntityObject(line(0x12))}});
+  ASSERT_NE(d.Find(0x40), nullptr);
+  const TsgColorCAD c = d.Find(0x40)->GetColorCAD();
+  EXPECT_EQ(c.Kind, TsgColorCAD::ckTrue);
+  EXPECT_EQ(TrueColorToRGB(c), 0x112233u);
+  EXPECT_EQ(c.Index, 3);
+
+  TEntityFixture plain = line(0x13);
+  plain.XData = {{0x13, x.Text()}};
+  const TDecoded o = Decode({{0x13, testing::AppIdObject(0x13, "OTHER")}, {0x40, EntityObject(plain)}});
+  ASSERT_NE(o.Find(0x40), nullptr);
+  EXPECT_EQ(o.Find(0x40)->GetColorCAD(), ColorFromIndex(3));
+}
+
+// Vertices of an R2000 polyline follow their chain: with the no-links bit the
+// next entity is the next handle, without it the handles the entity gives.
+TEST(DwgObjects, PolylineVerticesFollowTheirChain) {
+  auto vertex = [](std::uint64_t h, double x, double width, bool noLinks, std::uint64_t next) {
+    return EntityObject({.Type = 10, .Handle = h, .Mode = 0, .Owner = 0x40, .NoLinks = noLinks, .Next = next,
+                         .Data = [=](TBitWriter& w) {
+                           w.RC(0), w.Point3BD(x, 0, 0), w.BD(width);
+                           if (width >= 0) w.BD(1.0);
+                           w.BD(0.5), w.BD(0);
+                         }});
+  };
+  auto polyline = [](std::uint64_t first, std::uint64_t last) {
+    return EntityObject({.Type = 15, .Handle = 0x40, .Data = [](TBitWriter& w) {
+                           w.BS(1), w.BS(0), w.BD(0), w.BD(0), w.B(true), w.BD(2.0), w.B(true);
+                         }, .Handles = [=](TBitWriter& w) { w.H(first, 4), w.H(last, 4), w.H(0x44, 3); }});
+  };
+  {
+    const TDecoded d = Decode({{0x40, polyline(0x41, 0x42)}, {0x41, vertex(0x41, 1, -2.5, true, 0)},
+                               {0x42, vertex(0x42, 2, 3.0, true, 0)}});
+    auto* p = static_cast<TsgDXFPolyline*>(d.Find(0x40));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Count(), 2);
+    EXPECT_EQ(p->Vertex(0)->StartWidth(), 2.5);  // a negative start width stands for both
+    EXPECT_EQ(p->Vertex(0)->EndWidth(), 2.5);
+    EXPECT_EQ(p->Vertex(1)->StartWidth(), 3.0);
+    EXPECT_EQ(p->Vertex(1)->EndWidth(), 1.0);
+    EXPECT_EQ(p->Point.Z, 2.0);
+    EXPECT_TRUE(p->Closed());
+  }
+  {
+    // Linked out of handle order: 0x41 → 0x43 → 0x42.
+    const TDecoded d = Decode({{0x40, polyline(0x41, 0x42)}, {0x41, vertex(0x41, 1, 0, false, 0x43)},
+                               {0x42, vertex(0x42, 3, 0, false, 0)}, {0x43, vertex(0x43, 2, 0, false, 0x42)}});
+    auto* p = static_cast<TsgDXFPolyline*>(d.Find(0x40));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p->Vertex(i)->Point.X, i + 1.0);
+  }
+}
+
+// ---- failures
+
+TEST(DwgObjects, ProxyObjectsAreNotDecoded) {
+  TBitWriter w;
+  w.BS(499), w.RL(0), w.H(0x40), w.BS(0), w.BL(0);
+  const TDecoded d = Decode({{0x40, testing::ObjectBytes(w.Text())}});
+  EXPECT_FALSE(d.Objects->Failed());
+  EXPECT_EQ(d.Objects->Visited(), 1u);
+  EXPECT_EQ(d.Objects->DecodedByKind()[83], 0u);
+}
+
+// A failure in one object: the objects before it are placed, the others are
+// not decoded, and the load fails with the class and handle of the first.
+TEST(DwgObjects, FirstFailureEndsTheLoad) {
+  const TEntityFixture good{.Type = 27, .Handle = 0x2E, .Data = [](TBitWriter& w) {
+                              w.Point3BD(0, 0, 0), w.B(true), w.B(true), w.BD(0);
+                            }};
+  TEntityFixture cut = good;
+  cut.Handle = 0x2F;
+  cut.Data = [](TBitWriter& w) { w.BB(0), w.Bits(0x1234, 16); };  // a BD cut in its RD
+  cut.DataBitsChange = 0;
+  const std::vector<TObjectFixture> objects = {
+      {0x2E, EntityObject(good)}, {0x2F, EntityObject(cut)}, {0x30, EntityObject({.Type = 27, .Handle = 0x30})}};
+  const TDecoded d = Decode(objects);
+  EXPECT_TRUE(d.Objects->Failed());
+  EXPECT_EQ(d.Objects->FirstErrorMessage(), "EReadError: Entity handle = $2F.");
+  EXPECT_NE(d.Find(0x2E), nullptr);
+  EXPECT_EQ(d.Objects->Visited(), 2u);
+
+  THeaderFixture header;
+  EXPECT_EQ(LoadError(DwgFileWithObjects(header, objects)), "EReadError: Entity handle = $2F.");
+}
+
+// Frames and counts that do not fit their object end the load with the
+// object's failure; the detail is among the load's warnings.
+TEST(DwgObjects, BrokenObjectsFailClearly) {
+  const auto point = [](TBitWriter& w) { w.Point3BD(1, 2, 3), w.B(true), w.B(true), w.BD(0); };
+  TEntityFixture xdataTooLong{.Type = 27, .Handle = 0x40, .XData = {{0x12, "abc", 200}}, .Data = point};
+  TEntityFixture handlesOutside{.Type = 27, .Handle = 0x40, .Data = point, .DataBitsChange = 4000};
+  TEntityFixture lyingCount{.Type = 77, .Handle = 0x40, .Data = [](TBitWriter& w) {
+                              w.BS(0), w.BL(1000000), w.RD(0), w.RD(0);
+                            }};
+  const TEntityFixture plain{.Type = 27, .Handle = 0x40, .Data = point};
+  std::string graphics;  // 5000 bytes of graphics in an object of 30
+  {
+    TBitWriter w;
+    w.BS(27), w.RL(0), w.H(0x40), w.BS(0), w.B(true), w.RL(5000), w.Bytes(std::string(20, '\0'));
+    graphics = testing::ObjectBytes(w.Text());
+  }
+  std::string sizeOutside = EntityObject(plain);
+  sizeOutside[0] = '\xFF', sizeOutside[1] = '\x7F';
+
+  struct TCase {
+    const char* what;
+    std::vector<TObjectFixture> objects;
+    const char* detail;
+  };
+  const TCase kCases[] = {
+      {"extended data past the object", {{0x40, EntityObject(xdataTooLong)}}, "extended data of 200 bytes"},
+      {"handles past the object", {{0x40, EntityObject(handlesOutside)}}, "handles at byte"},
+      {"a count the object cannot hold", {{0x40, EntityObject(lyingCount)}}, "a count of 1000000 points"},
+      {"graphics past the object", {{0x40, graphics}}, "graphics of 5000 bytes"},
+      {"a size past the file", {{0x40, sizeOutside}}, "passes the end of the file"},
+      {"a location outside the file", {{0x40, EntityObject(plain), 1 << 30}}, "lies outside the file"},
+  };
+  for (const TCase& c : kCases) {
+    const TDecoded d = Decode(c.objects);
+    EXPECT_TRUE(d.Objects->Failed()) << c.what;
+    EXPECT_NE(d.Objects->FailureDetail().find(c.detail), std::string::npos) << c.what << ": "
+                                                                             << d.Objects->FailureDetail();
+    EXPECT_EQ(LoadError(DwgFileWithObjects(THeaderFixture{}, c.objects)), "EReadError: Entity handle = $40.")
+        << c.what;
+  }
+}
+
+// A negative extended-data size stops the extended data with a warning; the
+// entity is read.
+TEST(DwgObjects, NegativeExtendedDataSizeStopsIt) {
+  const std::string withSize = [] {
+    TBitWriter body;
+    body.H(0x40), body.BS(-4);
+    // What follows a negative size is read as the entity's common data.
+    body.B(false), body.BB(2), body.BL(0), body.B(true), body.BS(256), body.BD(1), body.BB(0), body.BB(0), body.BS(0);
+    body.RC(29), body.Point3BD(1, 2, 3), body.B(true), body.B(true), body.BD(0);
+    TBitWriter all;
+    all.BS(27);
+    all.RL(static_cast<std::int64_t>(all.BitCount() + 32 + body.BitCount()));
+    testing::AppendBits(all, body);
+    all.H(0, 3), all.H(0, 5);
+    return testing::ObjectBytes(all.Text());
+  }();
+  const TDecoded d = Decode({{0x40, withSize}});
+  EXPECT_FALSE(d.Objects->Failed()) << d.Objects->FailureDetail();
+  ASSERT_NE(d.Find(0x40), nullptr);
+  ASSERT_FALSE(d.Conv->Warnings.empty());
+  EXPECT_NE(d.Conv->Warnings.back().find("negative size"), std::string::npos);
+}
+
+// Owners are decoded when first asked for; a chain of owners deeper than any
+// real drawing ends with the failure of the object past the limit.
+TEST(DwgObjects, OwnerChainDeeperThanTheLimitFails) {
+  std::vector<TObjectFixture> objects;
+  const int n = TdwgDataBase::kMaxDepth + 20;
+  for (int i = 0; i < n; ++i) {
+    const std::uint64_t h = 0x100 + static_cast<std::uint64_t>(i);
+    objects.push_back({h, EntityObject({.Type = 27, .Handle = h, .Mode = 0, .Owner = h + 1, .Data = [](TBitWriter& w) {
+                                          w.Point3BD(0, 0, 0), w.B(true), w.B(true), w.BD(0);
+                                        }})});
+  }
+  const TDecoded d = Decode(objects);
+  EXPECT_TRUE(d.Objects->Failed());
+  EXPECT_NE(d.Objects->FailureDetail().find("nested deeper than"), std::string::npos) << d.Objects->FailureDetail();
+  EXPECT_EQ(d.Objects->FailedHandle(), 0x100u + TdwgDataBase::kMaxDepth);
+}
+
+}  // namespace
+}  // namespace kestrane
