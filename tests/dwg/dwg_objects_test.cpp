@@ -183,6 +183,18 @@ TEST(DwgObjects, EntityFieldsByKind) {
          EXPECT_EQ(d.TextOverride, "<>");
          ExpectPoint(d.LinDefPoint1, {1, 0, 0}, "13");
        }},
+      {"diameter dimension: the point of group 15 comes first",
+       {.Type = 26, .Data = [](TBitWriter& w) {
+          w.Point3BD(0, 0, 1), w.RD(1), w.RD(2), w.BD(0), w.RC(1), w.TV(""), w.BD(0), w.BD(0);
+          w.Point3BD(1, 1, 1), w.BD(0), w.BS(5), w.BS(1), w.BD(1), w.BD(9), w.RD(0), w.RD(0);
+          w.Point3BD(15, 0, 0), w.Point3BD(10, 0, 0), w.BD(0);
+        }, .Handles = [](TBitWriter& w) { w.H(0, 5), w.H(0, 5); }},
+       [](TsgDXFEntity& e) {
+         auto& d = static_cast<TsgDXFDimension&>(e);
+         EXPECT_EQ(d.Flags(), 3);
+         ExpectPoint(d.DefPoint, {10, 0, 0}, "10");
+         ExpectPoint(d.RadDefPoint, {15, 0, 0}, "15");
+       }},
       {"2000 ray and its direction",
        {.Type = 40, .Data = [](TBitWriter& w) { w.Point3BD(1, 2, 3), w.Point3BD(0, 1, 0); }},
        [](TsgDXFEntity& e) {

@@ -360,6 +360,7 @@ class TdwgDimDiameter : public TdwgDimRadius {
   using TdwgDimRadius::TdwgDimRadius;
 
  protected:
+  void ReadDimensionData() override;
   std::int32_t DimensionType() const override { return 3; }
 };
 

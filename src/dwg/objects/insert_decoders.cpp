@@ -147,8 +147,18 @@ void TdwgDimAngular2L::ReadDimensionData() {
 void TdwgDimRadius::ReadDimensionData() {
   TdwgBitPos& p = S.Main;
   TsgDXFDimension& d = M();
-  d.DefPoint = R.Read3BD(p);
+  d.DefPoint = R.Read3BD(p);     // centre
+  d.RadDefPoint = R.Read3BD(p);  // point on the arc
+  R.SkipFields(p, {skBD});       // leader length
+}
+
+// A diameter stores its two chord points the other way round: the point of
+// DXF group 15 first.
+void TdwgDimDiameter::ReadDimensionData() {
+  TdwgBitPos& p = S.Main;
+  TsgDXFDimension& d = M();
   d.RadDefPoint = R.Read3BD(p);
+  d.DefPoint = R.Read3BD(p);
   R.SkipFields(p, {skBD});  // leader length
 }
 
