@@ -452,3 +452,69 @@ TEST(DwgObjects, OwnerChainDeeperThanTheLimitFails) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Objects of 2007 and later put their texts in a string stream at the end of
+// their data and their handles after it; 2010 gives the handle stream's size
+// first. Frames that do not fit fail; a proxy of 2007 that names its class is
+// decoded as that class.
+TEST(DwgObjects, FramesOf2007And2010) {
+  TdwgClassTable classes;
+  classes.SetKind(500, dkLWPolyline);
+  classes.AddName("AcDbPolyline", 500);
+  const TdwgHeaderHandles handles;
+  auto frame = [&](const std::string& object, TsgCADFileVersion version) {
+    const std::string file = std::string(8, '\0') + object + std::string(8, '\0');
+    TdwgObjectMap map;
+    map.Add(0x40, 8);
+    TsgDXFConverter conv;
+    TdwgDataBase db(conv, std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), version, map,
+                    classes, handles);
+    try {
+      return "kind " + std::to_string(db.Frame(0).Kind);
+    } catch (const EReadError& e) {
+      return std::string(e.what());
+    }
+  };
+  // A 2007 object: type, data size, a string stream of two texts, its size
+  // and the flag that says it is there.
+  auto object2007 = [](int type, std::int64_t sizeChange, std::int32_t streamSizeChange) {
+    TBitWriter ss;
+    for (const std::string text : {"x", "AcDbPolyline"}) {
+      ss.BS(static_cast<std::int32_t>(text.size()));
+      for (char c : text) ss.RS(c);
+    }
+    TBitWriter head;
+    head.BS(type);
+    const std::int64_t bits = static_cast<std::int64_t>(head.BitCount() + 32 + ss.BitCount() + 16 + 1);
+    TBitWriter w;
+    w.BS(type);
+    w.RL(bits + sizeChange);
+    testing::AppendBits(w, ss);
+    w.RS(static_cast<std::int32_t>(ss.BitCount()) + streamSizeChange);
+    w.B(true);
+    return testing::ObjectBytes(w.Text());
+  };
+  EXPECT_EQ(frame(object2007(498, 0, 0), acR2007), "kind 77");
+  EXPECT_EQ(frame(object2007(499, 0, 0), acR2007), "kind 77");
+  EXPECT_EQ(frame(object2007(19, 0, 0), acR2007), "kind 19");
+  EXPECT_NE(frame(object2007(19, 4000, 0), acR2007).find("a data size of"), std::string::npos);
+  EXPECT_NE(frame(object2007(19, 0, 2000), acR2007).find("a string stream larger than its data"), std::string::npos);
+
+  // 2010: the handle stream's size in bits as an unsigned modular char, then the type.
+  auto object2010 = [](std::uint8_t handleBits) {
+    TBitWriter w;
+    w.RC(handleBits);
+    w.BB(0), w.RC(19);  // OT: type 19
+    w.Bytes(std::string(6, '\0'));
+    w.B(false);
+    return testing::ObjectBytes(w.Text());
+  };
+  EXPECT_EQ(frame(object2010(8), acR2010), "kind 19");
+  EXPECT_NE(frame(object2010(120), acR2010).find("a handle stream of 120 bits"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrane
