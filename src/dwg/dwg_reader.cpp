@@ -29,8 +29,9 @@ TdwgReader::TdwgReader(TsgDXFConverter& conv, std::string_view file, TsgCADFileV
 
 TdwgReader::~TdwgReader() = default;
 
-TdwgDataBase& TdwgReader::BuildDrawing() {
+TdwgDataBase& TdwgReader::BuildDrawing(std::function<void(int, size_t, size_t)> progress) {
   objects_ = std::make_unique<TdwgDataBase>(conv_, image_, version_, objectMap_, classes_, handles_);
+  objects_->OnProgress = std::move(progress);
   objects_->BuildDrawing();
   return *objects_;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -70,7 +71,9 @@ class TdwgReader {
   // Decodes the objects of the map into the database (after ReadSections).
   // A failure of one object does not stop the others; it is kept by the
   // object reader for RaiseFirstError.
-  TdwgDataBase& BuildDrawing();
+  // `progress` is told stage 0 at the start, 1 after each object (objects
+  // visited, objects of the map) and 2 at the end.
+  TdwgDataBase& BuildDrawing(std::function<void(int, size_t, size_t)> progress = {});
   // The object reader of the last BuildDrawing (none before).
   TdwgDataBase* Objects() const { return objects_.get(); }
 

@@ -46,7 +46,8 @@ struct TDecoded {
   }
 };
 
-TDecoded Decode(const std::vector<TObjectFixture>& objects, TsgCADFileVersion version = acR2000) {
+TDecoded Decode(const std::vector<TObjectFixture>& objects, TsgCADFileVersion version = acR2000,
+                std::function<void(int, size_t, size_t)> progress = {}) {
   TDecoded d;
   THeaderFixture header;
   header.Version = version;
@@ -55,7 +56,7 @@ TDecoded Decode(const std::vector<TObjectFixture>& objects, TsgCADFileVersion ve
   d.Reader = std::make_unique<TdwgReader>(*d.Conv, *d.File, version);
   d.Reader->ReadSections();
   d.Conv->SetLoading(true);
-  d.Objects = &d.Reader->BuildDrawing();
+  d.Objects = &d.Reader->BuildDrawing(std::move(progress));
   d.Conv->SetLoading(false);
   return d;
 }
@@ -333,6 +334,34 @@ TEST(DwgObjects, PolylineVerticesFollowTheirChain) {
     ASSERT_EQ(p->Count(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(p->Vertex(i)->Point.X, i + 1.0);
   }
+}
+
+// Progress: stage 0, one report per object of the map (also those not
+// decoded, and each once though reached twice), stage 2.
+TEST(DwgObjects, ProgressCountsEveryObjectOnce) {
+  std::string stages;
+  size_t last = 0, total = 0;
+  auto polyline = EntityObject({.Type = 16, .Handle = 0x40, .Data = [](TBitWriter& w) { w.RC(0), w.RC(1); },
+                                .Handles = [](TBitWriter& w) { w.H(0x41, 4), w.H(0x41, 4), w.H(0x42, 3); }});
+  auto vertex = EntityObject({.Type = 11, .Handle = 0x41, .Mode = 0, .Owner = 0x40, .Data = [](TBitWriter& w) {
+                                w.RC(32), w.Point3BD(1, 2, 3);
+                              }});
+  TBitWriter seqend;
+  seqend.BS(6), seqend.RL(0), seqend.H(0x42);
+  const TDecoded d = Decode({{0x40, polyline}, {0x41, vertex}, {0x42, testing::ObjectBytes(seqend.Text())}}, acR2000,
+                            [&](int stage, size_t done, size_t all) {
+                              stages += static_cast<char>('0' + stage);
+                              last = done, total = all;
+                            });
+  EXPECT_EQ(stages, "01112");
+  EXPECT_EQ(last, 3u);
+  EXPECT_EQ(total, 3u);
+  auto* p = static_cast<TsgDXFPolyline*>(d.Find(0x40));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Count(), 1);
+  EXPECT_TRUE(p->Is3DPolyline());
+  EXPECT_TRUE(p->Closed());
+  ExpectPoint(p->Vertex(0)->Point, {1, 2, 3}, "vertex");
 }
 
 // ---- failures

@@ -223,6 +223,14 @@ TdwgDecoded TdwgDataBase::DecodeObject(size_t index, bool spacesOnly) {
   return decode(*this, f, spacesOnly);
 }
 
+void TdwgDataBase::DecodeInto(TdwgObject& decoder, size_t index) {
+  ObjectMapEntry& e = map_[index];
+  e.Item = decoder.Item();
+  e.Kind = static_cast<std::int16_t>(decoder.Kind());
+  Visit(e);
+  decoder.Read();
+}
+
 TsgDXFEntity* TdwgDataBase::ObjectByIndex(size_t index) {
   const ObjectMapEntry& e = map_[index];
   if (e.Visits) return e.Item;

@@ -38,6 +38,11 @@ class TdwgDataBase {
   // role does not accept.
   TsgDXFEntity* ObjectByHandle(THandle h, TdwgRole role = TdwgRole::Any);
   TsgDXFEntity* ObjectByIndex(size_t index);
+  // Reads an object into a decoder made beforehand on the frame of its map
+  // entry (a control object, the block entity of a block record): the entry
+  // holds the decoder's item from then on; resolving and placing are the
+  // caller's.
+  void DecodeInto(TdwgObject& decoder, size_t index);
   // Frames the object at a map position, decodes, resolves and places it.
   // With `spacesOnly` an entity is kept only when its owner is the model or
   // paper space block (the final pass of R13 and R14 files).

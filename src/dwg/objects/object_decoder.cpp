@@ -148,6 +148,21 @@ void TdwgObject::ReadObjectCommon() {
   if (R2013()) R.ReadB(p);
 }
 
+// Before 2007 the flags come as bits: 64 (referenced), then an external
+// reference index that is not kept, then 16 (from an external reference).
+void TdwgObject::ReadTableEntryCommon() {
+  ReadObjectCommon();
+  TdwgBitPos& p = S.Main;
+  entryName_ = S.ReadText();
+  if (R2007()) {
+    entryFlags_ = R.ReadBS(p);
+    return;
+  }
+  entryFlags_ = R.ReadB(p) ? 64 : 0;
+  R.SkipFields(p, {skBS});
+  if (R.ReadB(p)) entryFlags_ |= 16;
+}
+
 void TdwgObject::ReadReactorHandles(std::int32_t count, bool xdicPresent) {
   const THandle h = frame_.Handle;
   if (!R2004()) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dwg/bit_reader.h"
@@ -67,6 +68,7 @@ class TdwgObject {
   virtual int AddToOwner(TsgDXFEntity& owner);
 
   THandle Handle() const { return frame_.Handle; }
+  int Kind() const { return frame_.Kind; }
   THandle NextEntity() const { return nextEntity_; }
   TsgDXFEntity* Item() const { return item_.get(); }
 
@@ -77,6 +79,8 @@ class TdwgObject {
   virtual void ApplyExtendedData(const TsgCADExtendedData&) {}
   // The common data of non-entities.
   void ReadObjectCommon();
+  // The common data of table entries: that of objects, the name and the flags.
+  void ReadTableEntryCommon();
   // Reactors and the extended dictionary before the kind's handles.
   void ReadReactorHandles(std::int32_t count, bool xdicPresent);
 
@@ -110,6 +114,8 @@ class TdwgObject {
   std::int32_t reactorCount_ = 0;
   bool xdicPresent_ = false;
   bool hasChildren_ = false;
+  std::string entryName_;       // table entries
+  std::int32_t entryFlags_ = 0;
   bool trueColorFromXData_ = false;
   TsgColorCAD xdataColor_;
 
