@@ -547,3 +547,52 @@ TEST(DwgObjects, FramesOf2007And2010) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Every byte of the objects of a built file set to 0 and to 0xFF: each load
+// ends with the drawing read as far as it goes or with the error of the
+// first broken object, never with anything else.
+TEST(DwgObjects, DamagedObjectsEndWithAReaderError) {
+  const auto point = [](TBitWriter& w) { w.Point3BD(1, 2, 3), w.B(true), w.B(true), w.BD(0); };
+  std::vector<TObjectFixture> objects = {
+      {0x40, EntityObject({.Type = 16, .Handle = 0x40, .Data = [](TBitWriter& w) { w.RC(0), w.RC(1); },
+                           .Handles = [](TBitWriter& w) { w.H(0x41, 4), w.H(0x42, 4), w.H(0x43, 3); }})},
+      {0x41, EntityObject({.Type = 11, .Handle = 0x41, .Mode = 0, .Owner = 0x40, .Data = [](TBitWriter& w) {
+                             w.RC(32), w.Point3BD(1, 2, 3);
+                           }})},
+      {0x42, EntityObject({.Type = 11, .Handle = 0x42, .Mode = 0, .Owner = 0x40, .Data = [](TBitWriter& w) {
+                             w.RC(32), w.Point3BD(4, 5, 6);
+                           }})},
+      {0x44, EntityObject({.Type = 27, .Handle = 0x44, .Data = point})},
+      {0x45, EntityObject({.Type = 77, .Handle = 0x45, .Data = [](TBitWriter& w) {
+                             w.BS(0x10), w.BL(2), w.BL(2), w.RD(0), w.RD(0), w.BB(3), w.RD(1), w.BB(0), w.BD(0.5), w.BD(1);
+                           }})},
+      {0x46, EntityObject({.Type = 1, .Handle = 0x46, .Data = [](TBitWriter& w) {
+                             w.RC(0xFF), w.RD(3.0), w.RD(4.0), w.B(true), w.B(true), w.RD(2.5), w.TV("Text");
+                           }, .Handles = [](TBitWriter& w) { w.H(0x12, 5); }})},
+      {0x12, testing::AppIdObject(0x12, "ACAD")},
+  };
+  const THeaderFixture header;
+  const std::string good = DwgFileWithObjects(header, objects);
+  ASSERT_EQ(LoadError(good), "DWG tables and objects are not read yet");
+  const size_t blobStart = 25 + 9 * 5 + 18 + testing::HeaderSection(header).size() + testing::ClassesSection({}).size();
+  size_t blobSize = 0;
+  for (const TObjectFixture& o : objects) blobSize += o.Bytes.size();
+  int failed = 0;
+  for (size_t i = blobStart; i < blobStart + blobSize; ++i) {
+    for (const char b : {'\x00', '\xFF'}) {
+      std::string bad = good;
+      bad[i] = b;
+      const std::string error = LoadError(bad);
+      if (error == "DWG tables and objects are not read yet") continue;
+      ++failed;
+      EXPECT_EQ(error.rfind("EReadError: Entity handle = $", 0), 0u) << "byte " << i << ": " << error;
+    }
+  }
+  EXPECT_GT(failed, 0);
+}
+
+}  // namespace
+}  // namespace kestrane
