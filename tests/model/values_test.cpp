@@ -1,7 +1,14 @@
 // Value rules shared by every reader: versions, colours, line weights.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "model/core/converter.h"
+#include "model/entities/hatch.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/point_entities.h"
+#include "model/entities/text_entities.h"
+#include "model/entities/viewport.h"
 #include "model/core/header_vars.h"
 #include "model/core/types.h"
 
@@ -35,6 +42,38 @@ TEST(Colors, TrueColorIsStoredRedInTheLowByte) {
   EXPECT_EQ(c.Kind, TsgColorCAD::ckTrue);
   EXPECT_EQ(c.Value, 33023);
   EXPECT_EQ(TrueColorToRGB(c), 0xFF8000u);
+}
+
+TEST(Colors, IndexForFilesThatNeedOne) {
+  struct Case { TsgColorCAD color; int want; };
+  const Case cases[] = {
+      {ColorFromIndex(183), 183},
+      {ColorFromIndex(clByBlock), clByBlock},
+      {ColorFromTrueColor(0x123456, 183), 183},  // the index given beside the true colour
+      {ColorFromTrueColor(0xFF0000), 1},
+      {ColorFromTrueColor(0xA50000), 12},        // past the first nine colours
+      {ColorFromTrueColor(0x343434), 250},       // the greys at the end
+      {ColorFromTrueColor(0x7F3F00), 34},
+      {ColorFromTrueColor(0xFEFEFE), 7},         // white before its grey twin 255
+  };
+  for (const Case& c : cases) EXPECT_EQ(NearestColorIndex(c.color), c.want) << c.color.Value;
+  EXPECT_EQ(PaletteRGB(8), 0x808080u);
+  EXPECT_EQ(PaletteRGB(256), 0u);
+}
+
+TEST(LineWeights, EveryEntityLayerKeepsZeroAndTheSpecialValues) {
+  const std::unique_ptr<TsgDXFEntity> items[] = {
+      std::make_unique<TsgDXFPoint>(), std::make_unique<TsgDXFText>(),
+      std::make_unique<TsgDXFShape>(), std::make_unique<TsgDXFViewport>(),
+      std::make_unique<TsgDXFLine>(), std::make_unique<TsgDXFInsert>(),
+      std::make_unique<TsgCADHatch>()};
+  for (const auto& e : items) {
+    EXPECT_EQ(e->LineWeight(), fLineWeightByLayer) << e->DxfTypeName();
+    for (double w : {0.0, -2.0, -3.0, 0.25, 2.11}) {
+      e->SetLineWeight(w);
+      EXPECT_DOUBLE_EQ(e->LineWeight(), w) << e->DxfTypeName();
+    }
+  }
 }
 
 TEST(LineWeights, HundredthsBecomeMillimetresAndSpecialsStay) {

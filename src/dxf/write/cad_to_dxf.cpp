@@ -324,8 +324,13 @@ void TsgCADtoDXF::WriteToStream(std::ostream& stream) {
   out_->Flush();
   if (badNumbers_ > 0)
     AddWarning("Values that are not numbers were written as 0: " + std::to_string(badNumbers_));
-  for (const auto& [type, count] : unwritten_)
-    AddWarning(type + " entities are not written: " + std::to_string(count));
+  // Keys are the DXF name, then the reason in brackets when there is one.
+  for (const auto& [key, count] : unwritten_) {
+    const std::size_t reason = key.find(" (");
+    AddWarning(key.substr(0, reason) + " entities are not written" +
+               (reason == std::string::npos ? std::string() : key.substr(reason)) + ": " +
+               std::to_string(count));
+  }
   for (const auto& [type, count] : leftOut_)
     AddWarning(type + " entities are not written in " + ReleaseLabel(Version()) + " DXF: " +
                std::to_string(count));

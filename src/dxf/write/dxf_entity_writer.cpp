@@ -541,7 +541,9 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       return;
     case ekSeqend:
     case ekXref:
+      return;
     case ekSurface:
+      NotWritten(entity);  // no form of its own here, and the file's drawing of it is not kept
       return;
     default:
       NotWritten(entity);
