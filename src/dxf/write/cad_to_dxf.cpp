@@ -258,6 +258,13 @@ void TsgCADtoDXF::WriteLineWeight(double weight) {
   if (weight != fLineWeightByLayer && Version() >= acR2000) WriteInt(370, LineWeightCode(weight));
 }
 
+void TsgCADtoDXF::WriteName(int code, std::string_view name) {
+  if (IsCleanName(name))
+    WriteString(code, name);  // most names: no copy per entity
+  else
+    WriteString(code, CleanName(name));
+}
+
 void TsgCADtoDXF::WriteLineTypeName(const TsgDXFEntity& entity) {
   if (const TsgDXFLineType* lt = entity.LineType()) WriteString(6, CleanName(lt->GetName()));
 }

@@ -79,6 +79,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   // default is left out.
   void WriteEntityProperties(const TsgDXFEntity& entity);
   void WriteLineTypeName(const TsgDXFEntity& entity);
+  // A table record's name as CleanName gives it.
+  void WriteName(int code, std::string_view name);
   void WriteSectionStart(std::string_view name);
   void WriteSectionEnd();
   void WriteTableStart(const TsgDXFEntity* table, std::string_view name);

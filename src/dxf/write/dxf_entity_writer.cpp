@@ -162,7 +162,7 @@ void TsgCADtoDXF::WriteEntityStart(const TsgDXFEntity* entity, std::string_view 
   if (!layerName.empty()) {
     WriteString(8, layerName);
   } else if (layer) {
-    WriteString(8, CleanName(layer->GetName()));
+    WriteName(8, layer->GetName());
   } else {
     WriteString(8, "0");
   }
@@ -182,7 +182,7 @@ void TsgCADtoDXF::WriteEntityProperties(const TsgDXFEntity& entity) {
   if (from && scale == 1) scale = from->LineTypeScale();
   const bool visible = entity.Visible() && (!from || from->Visible());
 
-  if (!IsByLayer(lineType)) WriteString(6, CleanName(lineType->GetName()));
+  if (!IsByLayer(lineType)) WriteName(6, lineType->GetName());
   // From 2000 a true colour is 420 and 430, and 62 only holds an index the
   // drawing gave beside it; older files get the nearest index instead.
   const bool trueColor = color.Kind == TsgColorCAD::ckTrue;

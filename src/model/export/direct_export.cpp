@@ -148,13 +148,26 @@ void TsgCADDirectExport::EnumBlocks(const TBlockCallback& callback) {
   }
 }
 
+namespace {
+
+// Characters names cannot have in a file of that version.
+bool IsNameBreaker(char c, TsgCADFileVersion version) {
+  return c == '?' || (version <= acR14 && (c == '#' || c == ' '));
+}
+
+}  // namespace
+
 std::string TsgCADDirectExport::CleanName(std::string_view name) const {
   std::string out(name);
-  for (char& c : out) {
-    if (c == '?') c = '_';
-    if (Version() <= acR14 && (c == '#' || c == ' ')) c = '_';
-  }
+  for (char& c : out)
+    if (IsNameBreaker(c, Version())) c = '_';
   return out;
+}
+
+bool TsgCADDirectExport::IsCleanName(std::string_view name) const {
+  for (const char c : name)
+    if (IsNameBreaker(c, Version())) return false;
+  return true;
 }
 
 bool TsgCADDirectExport::IsExcludedName(std::string_view name) {

@@ -48,6 +48,8 @@ class TsgCADDirectExport : public TsgCADExport {
 
   // Names of layers, linetypes and text styles as the target version allows them.
   std::string CleanName(std::string_view name) const;
+  // Whether CleanName leaves the name as it is.
+  bool IsCleanName(std::string_view name) const;
   static bool IsExcludedName(std::string_view name);
 
   // "_" per dash, " " per space, "." per dot; `length` gets the sum of the
