@@ -596,3 +596,84 @@ TEST(DwgObjects, DamagedObjectsEndWithAReaderError) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// The fields of the edge cases as a file stores them, bit for bit, after
+// the common entity data; `handles` null handles of the kind follow.
+TEST(DwgObjects, EdgeCasesFromTheirBytes) {
+  struct TCase {
+    const char* what;
+    int type;
+    std::string_view bytes;
+    unsigned bits;
+    int handles;
+    std::function<void(TsgDXFEntity&)> check;
+  };
+  const TCase kCases[] = {
+      {"line, z-is-zero: B 1, RD 1.5, DD new 4.0, RD 2.5, DD unchanged, BT 0, BE (0, 0, 1)", 19,
+       "\x80\x00\x00\x00\x00\x00\x7C\x1F\xE0\x00\x00\x00\x00\x00\x02\x08\x00\x00\x00\x00\x00\x00\x00\x88\x06", 199, 0,
+       [](TsgDXFEntity& e) {
+         ExpectPoint(static_cast<TsgDXFLine&>(e).Point, {1.5, 2.5, 0}, "start");
+         ExpectPoint(static_cast<TsgDXFLine&>(e).Point1, {4.0, 2.5, 0}, "end");
+       }},
+      {"text, data flags 0xFF: insertion (3, 4), height 2.5, \"Hi\"", 1,
+       "\xFF\x00\x00\x00\x00\x00\x00\x08\x40\x00\x00\x00\x00\x00\x00\x10\x40\xC0\x00\x00\x00\x00\x00\x01\x10\x10\x24\x86\x90",
+       228, 1,
+       [](TsgDXFEntity& e) {
+         auto& t = static_cast<TsgDXFText&>(e);
+         ExpectPoint(t.Point1, {3, 4, 0}, "alignment");
+         EXPECT_EQ(t.Height, 2.5);
+         EXPECT_EQ(t.Text(), "Hi");
+       }},
+      {"insert, scale code 2 and RD 3.0", 7,
+       "\x40\x00\x00\x00\x00\x00\x00\x04\x0A\x00\x00\x00\x00\x00\x00\x08\x40\xA9\x00", 145, 1,
+       [](TsgDXFEntity& e) { ExpectPoint(static_cast<TsgDXFInsert&>(e).PScale, {3, 3, 3}, "scale"); }},
+      {"2D vertex, start width -2.5: no end width read", 10,
+       "\x00\x40\x00\x00\x00\x00\x00\x00\x04\x08\x00\x00\x00\x00\x00\x00\x04\xC0\x00\x00\x00\x00\x00\x00\x38\x0F\xE0", 212,
+       0,
+       [](TsgDXFEntity& e) {
+         auto& v = static_cast<TsgDXFVertex&>(e);
+         EXPECT_EQ(v.StartWidth(), 2.5);
+         EXPECT_EQ(v.EndWidth(), 2.5);
+         EXPECT_EQ(v.Bulge(), 0.5);
+       }},
+      {"mesh, M density 6 and N density 0", 30, "\x40\x64\x0D\x04\x41\xA0", 44, 3,
+       [](TsgDXFEntity& e) {
+         EXPECT_EQ(static_cast<TsgDXFPolyline&>(e).MeshM, 6);
+         EXPECT_EQ(static_cast<TsgDXFPolyline&>(e).MeshN, 4);
+       }},
+      {"LWPOLYLINE, 3 points and 5 bulges", 77,
+       "\x44\x10\x34\x14\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\xF0\x3F"
+       "\x30\x00\x00\x00\x00\x00\x00\x04\x0C\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\xE0\x3F\x00\x00\x00"
+       "\x00\x00\x00\x34\x0F\xC0\x00\x00\x00\x00\x00\x0C\x03\xF0\x00\x00\x00\x00\x00\x00\x89\x00\x00\x00\x00\x00\x00\x00"
+       "\x22\x40",
+       688, 0,
+       [](TsgDXFEntity& e) {
+         auto& p = static_cast<TsgDXFLWPolyline&>(e);
+         ASSERT_EQ(p.Count(), 3);
+         EXPECT_EQ(p.Vertex(0)->Bulge(), 0.5);
+         EXPECT_EQ(p.Vertex(2)->Bulge(), 0.125);
+         ExpectPoint(p.Vertex(2)->Point, {2, 2, 0}, "third");
+       }},
+  };
+  for (const TCase& c : kCases) {
+    // A vertex needs an owner; here it is placed in model space.
+    const TEntityFixture e{.Type = c.type, .Data = [&](TBitWriter& w) {
+                             for (unsigned i = 0; i < c.bits; ++i)
+                               w.Bits((static_cast<std::uint8_t>(c.bytes[i / 8]) >> (7 - i % 8)) & 1, 1);
+                           }, .Handles = [&](TBitWriter& w) {
+                             for (int i = 0; i < c.handles; ++i) w.H(0, 5);
+                           }};
+    const TDecoded d = DecodeOne(e);
+    EXPECT_FALSE(d.Objects->Failed()) << c.what << ": " << d.Objects->FailureDetail();
+    EXPECT_EQ(d.Objects->DataSizeMismatches()[c.type], 0u) << c.what;
+    TsgDXFEntity* item = d.Find(e.Handle);
+    ASSERT_NE(item, nullptr) << c.what;
+    c.check(*item);
+  }
+}
+
+}  // namespace
+}  // namespace kestrane
