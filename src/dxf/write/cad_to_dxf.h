@@ -78,6 +78,9 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   // the order of the format: 6, 62, 370, 48, 60, 420, 430. What equals the
   // default is left out.
   void WriteEntityProperties(const TsgDXFEntity& entity);
+  // The entity colour number (group 62) of a colour in the target version;
+  // clByLayer when none is written.
+  int ColorIndexToWrite(const TsgColorCAD& color) const;
   void WriteLineTypeName(const TsgDXFEntity& entity);
   // A table record's name as CleanName gives it.
   void WriteName(int code, std::string_view name);

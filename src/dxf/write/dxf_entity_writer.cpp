@@ -168,6 +168,14 @@ void TsgCADtoDXF::WriteEntityStart(const TsgDXFEntity* entity, std::string_view 
   }
 }
 
+int TsgCADtoDXF::ColorIndexToWrite(const TsgColorCAD& color) const {
+  if (color.Kind != TsgColorCAD::ckTrue) return color.Value;
+  // From 2000 a true colour is group 420, and 62 only holds an index the drawing
+  // gave beside it; older files get the nearest index instead.
+  if (Version() >= acR2000 && color.Index == TsgColorCAD::kNoIndex) return clByLayer;
+  return NearestColorIndex(color);
+}
+
 void TsgCADtoDXF::WriteEntityProperties(const TsgDXFEntity& entity) {
   // A member of a replacement group takes what it lacks from the entity it stands for.
   const TsgDXFEntity* from = replaced_;
@@ -183,21 +191,13 @@ void TsgCADtoDXF::WriteEntityProperties(const TsgDXFEntity& entity) {
   const bool visible = entity.Visible() && (!from || from->Visible());
 
   if (!IsByLayer(lineType)) WriteName(6, lineType->GetName());
-  // From 2000 a true colour is 420 and 430, and 62 only holds an index the
-  // drawing gave beside it; older files get the nearest index instead.
-  const bool trueColor = color.Kind == TsgColorCAD::ckTrue;
-  const bool keepsTrueColor = trueColor && Version() >= acR2000;
-  if (!trueColor) {
-    if (color.Value != clByLayer) WriteInt(62, color.Value);
-  } else if (!keepsTrueColor || color.Index != TsgColorCAD::kNoIndex) {
-    if (const int index = NearestColorIndex(color); index != clByLayer) WriteInt(62, index);
-  }
+  if (const int index = ColorIndexToWrite(color); index != clByLayer) WriteInt(62, index);
   WriteLineWeight(weight);
   // Entity linetype scales and visibility came with R13; the visibility flag is
   // kept in older files too, where readers accept it, rather than show what is hidden.
   if (scale != 1 && Version() >= acR13) WriteFloat(48, scale);
   if (!visible) WriteInt(60, 1);
-  if (keepsTrueColor) {
+  if (color.Kind == TsgColorCAD::ckTrue && Version() >= acR2000) {
     WriteInt(420, TrueColorToRGB(color));
     if (color.ColorBook) WriteString(430, *color.ColorBook);
   }
@@ -595,10 +595,10 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
   if (is2d) WriteExtrusion(e.GetExtrusion());
   const std::string layer =
       e.Layer() ? CleanName(e.Layer()->GetName()) : std::string("0");
-  // Vertices repeat the polyline's colour as an index.
+  // Vertices repeat the polyline's colour index.
   TsgColorCAD color = e.GetColorCAD();
   if (replaced_ && color == ColorFromIndex(clByLayer)) color = replaced_->GetColorCAD();
-  const int vertexColor = NearestColorIndex(color);
+  const int vertexColor = ColorIndexToWrite(color);
   const THandle outer = std::exchange(owner_, HandleOf(&e));
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
