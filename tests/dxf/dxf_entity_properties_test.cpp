@@ -79,15 +79,20 @@ std::vector<Record> EntityRecords(const std::string& dxf) {
   return records;
 }
 
-// The common groups after the layer: up to the entity's own subclass marker from R13, all the
-// common ones before.
-Record CommonGroups(const Record& record) {
-  static const std::set<int> kCommon = {6, 48, 60, 62, 370, 420, 430};
+// The common groups after the layer (before R13 the whole record has them), and those that
+// stand after the entity's own subclass marker.
+Record CommonGroups(const Record& record, Record* late = nullptr) {
+  static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 370, 420, 430};
   Record common;
   int markers = 0;
   for (const Pair& p : record) {
-    if (p.first == 100 && ++markers == 2) break;
-    if (kCommon.contains(p.first)) common.push_back(p);
+    if (p.first == 100) ++markers;
+    if (!kCommon.contains(p.first)) continue;
+    if (markers >= 2) {
+      if (late) late->push_back(p);
+    } else if (p.first != 8 && p.first != 67) {
+      common.push_back(p);
+    }
   }
   return common;
 }
@@ -128,8 +133,11 @@ TEST(DxfEntityProperties, CommonGroupsInTheirOrderAndWhatEachVersionKeeps) {
   for (const Case& c : cases) {
     const std::vector<Record> records = EntityRecords(Save(image, c.version));
     ASSERT_EQ(records.size(), c.want.size()) << VersionName(c.version);
-    for (std::size_t i = 0; i < records.size(); ++i)
-      EXPECT_EQ(CommonGroups(records[i]), c.want[i]) << VersionName(c.version) << " entity " << i;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      Record late;
+      EXPECT_EQ(CommonGroups(records[i], &late), c.want[i]) << VersionName(c.version) << " entity " << i;
+      EXPECT_TRUE(late.empty()) << VersionName(c.version) << " entity " << i;
+    }
   }
 }
 
