@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dwg/dwg_image.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/objects/object_database.h"
 
@@ -79,6 +80,59 @@ TEST(DwgObjectsCorpus, EntitiesDecodeWithoutFailure) {
   }
   EXPECT_GT(files, 0);
   EXPECT_GT(total, 1000u);
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+std::string LoadError(const std::string& data) {
+  TsgDWGImage image;
+  try {
+    image.LoadFromStream(data);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(loaded)";
+}
+
+// Bytes of the objects of real R14 and 2000 files set to 0x00 and 0xFF, one
+// at a time: every load ends as the good file does or with the reader error
+// of an object. Under the sanitizers every 7th byte is enough.
+TEST(DwgObjectsCorpus, DamagedObjectsFailWithAReaderError) {
+  if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
+  const std::pair<const char*, TsgCADFileVersion> files[] = {{"AC1014/v.dwg", acR14},
+                                                              {"AC1015/entities-2d.dwg", acR2000}};
+  const size_t stride = SanitizerBuild() ? 7 : 1;
+  for (const auto& [name, version] : files) {
+    const std::string good = ReadFile(Corpus() / "dwg" / name);
+    ASSERT_EQ(LoadError(good), "DWG tables and objects are not read yet") << name;
+    TsgDXFConverter conv;
+    TdwgReader reader(conv, good, version);
+    reader.ReadSections();
+    TdwgBitReader bits(std::span(reinterpret_cast<const std::uint8_t*>(good.data()), good.size()));
+    int failed = 0, loads = 0;
+    for (const ObjectMapEntry& e : reader.ObjectMap().Entries()) {
+      std::uint64_t at = static_cast<std::uint64_t>(e.Location);
+      const std::uint64_t end = at + 2 + static_cast<std::uint64_t>(bits.ReadMS(at));
+      for (std::uint64_t i = static_cast<std::uint64_t>(e.Location); i < end && i < good.size(); i += stride) {
+        for (const char b : {'\x00', '\xFF'}) {
+          if (good[i] == b) continue;
+          std::string bad = good;
+          bad[i] = b;
+          ++loads;
+          const std::string error = LoadError(bad);
+          if (error == "DWG tables and objects are not read yet") continue;
+          ++failed;
+          EXPECT_EQ(error.rfind("EReadError: Entity handle = $", 0), 0u) << name << " byte " << i << ": " << error;
+        }
+      }
+    }
+    EXPECT_GT(failed, 0) << name;
+    EXPECT_GT(loads, static_cast<int>(1000 / stride)) << name;
+  }
 }
 
 }  // namespace
