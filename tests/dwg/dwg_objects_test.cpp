@@ -677,3 +677,31 @@ TEST(DwgObjects, EdgeCasesFromTheirBytes) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// A polyline owned by its own vertex is refused by it and freed with the
+// vertex placed in it; an entity owned by that vertex then finds no owner.
+TEST(DwgObjects, ItemsFreedWithTheirOwnerAreNotFoundAgain) {
+  const std::vector<TObjectFixture> objects = {
+      {0x40, EntityObject({.Type = 16, .Handle = 0x40, .Mode = 0, .Owner = 0x41,
+                           .Data = [](TBitWriter& w) { w.RC(0), w.RC(0); },
+                           .Handles = [](TBitWriter& w) { w.H(0x41, 4), w.H(0x41, 4), w.H(0, 3); }})},
+      {0x41, EntityObject({.Type = 11, .Handle = 0x41, .Mode = 0, .Owner = 0x40, .Data = [](TBitWriter& w) {
+                             w.RC(32), w.Point3BD(1, 2, 3);
+                           }})},
+      {0x42, EntityObject({.Type = 11, .Handle = 0x42, .Mode = 0, .Owner = 0x41, .Data = [](TBitWriter& w) {
+                             w.RC(32), w.Point3BD(4, 5, 6);
+                           }})},
+  };
+  const TDecoded d = Decode(objects);
+  EXPECT_FALSE(d.Objects->Failed());
+  EXPECT_EQ(d.Objects->Visited(), 3u);
+  EXPECT_EQ(d.Objects->ObjectByHandle(0x40), nullptr);
+  EXPECT_EQ(d.Objects->ObjectByHandle(0x41), nullptr);
+  EXPECT_EQ(d.Objects->ObjectByHandle(0x42), nullptr);
+}
+
+}  // namespace
+}  // namespace kestrane

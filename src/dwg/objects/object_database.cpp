@@ -55,13 +55,7 @@ TdwgDecoded DecodeWith(TdwgDataBase& db, const TdwgFrame& f, bool spacesOnly) {
   e.Kind = static_cast<std::int16_t>(f.Kind);
   d.Read();
   d.Resolve();
-  TsgDXFEntity* placed = nullptr;
-  if (!spacesOnly || !d.IsEntity()) {
-    placed = d.Place();
-  } else {
-    TsgDXFEntity* owner = d.GetOwner();
-    if (owner && (owner == db.SpaceBlock(false) || owner == db.SpaceBlock(true))) placed = d.Place();
-  }
+  TsgDXFEntity* placed = d.Place(spacesOnly);
   e.Item = placed;
   return {placed, d.NextEntity(), true};
 }
@@ -244,6 +238,11 @@ TsgDXFEntity* TdwgDataBase::ObjectByHandle(THandle h, TdwgRole role) {
   TsgDXFEntity* item = ObjectByIndex(static_cast<size_t>(i));
   if (!item || role == TdwgRole::Any) return item;
   return RoleAccepts(role, map_[static_cast<size_t>(i)].Kind) ? item : nullptr;
+}
+
+void TdwgDataBase::Forget(const std::vector<THandle>& handles) {
+  for (const THandle h : handles)
+    if (const std::int64_t i = map_.IndexOf(h); i >= 0) map_[static_cast<size_t>(i)].Item = nullptr;
 }
 
 void TdwgDataBase::RecordFailure(THandle h, TdwgFailure kind, std::string_view detail) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "dwg/bit_reader.h"
 #include "dwg/class_table.h"
@@ -47,6 +48,9 @@ class TdwgDataBase {
   // With `spacesOnly` an entity is kept only when its owner is the model or
   // paper space block (the final pass of R13 and R14 files).
   TdwgDecoded DecodeObject(size_t index, bool spacesOnly);
+
+  // The entries of items freed with their owner hold none from now on.
+  void Forget(const std::vector<THandle>& handles);
 
   // --- failures: the first one is kept and raised again after the load.
   void RecordFailure(THandle h, TdwgFailure kind, std::string_view detail);

@@ -242,13 +242,22 @@ void TdwgObject::ResolveChildList() {
   }
 }
 
-TsgDXFEntity* TdwgObject::Place() {
+TsgDXFEntity* TdwgObject::Place(bool spacesOnly) {
   TsgDXFEntity* raw = item_.get();
   if (!raw) return nullptr;
+  // Children placed in the item already (vertices, attributes) go with it
+  // when it is freed: their entries must not keep them.
+  std::vector<THandle> children;
+  for (int i = 0; i < raw->Count(); ++i)
+    if (const THandle h = raw->Items(i)->Handle()) children.push_back(h);
   TsgDXFEntity* owner = GetOwner();
+  if (spacesOnly && IsEntity() && owner != Db.SpaceBlock(false) && owner != Db.SpaceBlock(true)) owner = nullptr;
   const int index = owner && owner != raw ? AddToOwner(*owner) : -1;
   item_.reset();
-  if (index < 0) return nullptr;
+  if (index < 0) {
+    Db.Forget(children);
+    return nullptr;
+  }
   raw->RegisterHandle(Conv());
   return raw;
 }

@@ -60,8 +60,9 @@ class TdwgObject {
   // Owner, children and properties, after reading.
   virtual void Resolve();
   // Places the item in its owner and gives up the decoder's hold on it; the
-  // result is the placed item or none (then the item is freed).
-  TsgDXFEntity* Place();
+  // result is the placed item or none (then the item is freed). With
+  // `spacesOnly` an entity is placed only in the model or paper space block.
+  TsgDXFEntity* Place(bool spacesOnly = false);
 
   virtual bool IsEntity() const { return false; }
   virtual TsgDXFEntity* GetOwner();
