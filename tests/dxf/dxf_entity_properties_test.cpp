@@ -141,6 +141,31 @@ TEST(DxfEntityProperties, CommonGroupsInTheirOrderAndWhatEachVersionKeeps) {
   }
 }
 
+TEST(DxfEntityProperties, LayerKeepsTheIndexBesideItsTrueColour) {
+  TsgCADdxfImage image;
+  image.LoadFromStream(Dxf({
+      "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1027", "0", "ENDSEC",
+      "0", "SECTION", "2", "TABLES", "0", "TABLE", "2", "LAYER",
+      "0", "LAYER", "5", "10", "100", "AcDbSymbolTableRecord", "100", "AcDbLayerTableRecord",
+      "2", "L1", "70", "0", "62", "-183", "420", "1193046", "6", "CONTINUOUS",
+      "0", "ENDTAB", "0", "ENDSEC", "0", "EOF"}));
+  struct Case { TsgCADFileVersion version; std::vector<std::string> want; };
+  for (const Case& c : {Case{acR2013, {"62=-183", "420=1193046"}}, Case{acR12, {"62=-183"}}}) {
+    std::istringstream in(Save(image, c.version));
+    std::string code, value;
+    std::vector<std::string> got;
+    bool layer = false;
+    while (std::getline(in, code) && std::getline(in, value)) {
+      if (!value.empty() && value.back() == '\r') value.pop_back();
+      const int k = std::stoi(code);
+      if (k == 0) layer = false;
+      if (k == 2 && value == "L1") layer = true;
+      if (layer && (k == 62 || k == 420)) got.push_back(std::to_string(k) + "=" + value);
+    }
+    EXPECT_EQ(got, c.want) << VersionName(c.version);
+  }
+}
+
 TEST(DxfEntityProperties, LightweightPolylineWidthsOnEveryVertexOnceOneHasThem) {
   TsgCADdxfImage image;
   image.LoadFromStream(Dxf({

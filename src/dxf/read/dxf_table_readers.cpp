@@ -1,5 +1,6 @@
 // Readers of the symbol table records: LAYER, LTYPE, STYLE, DIMSTYLE, VPORT.
 #include <cmath>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "dxf/read/dxf_objects.h"
@@ -46,8 +47,12 @@ class TdxfLayer : public TdxfPenTableItem {
     TdxfPenTableItem::Apply(l);
     auto& layer = static_cast<TsgDXFLayer&>(*Model);
     // A negative colour number is a layer that is off; completion makes it positive.
-    layer.SetColorCAD(TrueColor >= 0 ? ColorFromTrueColor(static_cast<std::uint32_t>(TrueColor))
-                                     : ColorFromIndex(Color));
+    // The index beside a true colour is kept for the files that need one.
+    const int index = ColorGiven && Color != 0 && std::abs(Color) <= 255 ? std::abs(Color)
+                                                                        : TsgColorCAD::kNoIndex;
+    layer.SetColorCAD(TrueColor >= 0
+                          ? ColorFromTrueColor(static_cast<std::uint32_t>(TrueColor), index)
+                          : ColorFromIndex(Color));
     if (TrueColor >= 0 && Color < 0) layer.SetLayerOn(false);
     const std::string_view lt = TrimDxfValue(Texts[6]);
     if (!lt.empty()) layer.SetLineType(l.LookupLineType(lt));
