@@ -49,6 +49,7 @@ struct TEntityFixture {
   bool NoLinks = true;
   std::uint64_t Prev = 0, Next = 0;  // with NoLinks false
   int Color = 256;
+  std::int64_t TrueColor = -1;    // 2004 on: 0xRRGGBB after the colour flags
   unsigned LineWeight = 29;       // index, 2000 on
   std::vector<TXDataFixture> XData{};
   std::function<void(TBitWriter&)> Data{};    // the kind's fields
@@ -74,7 +75,12 @@ inline std::string EntityObject(const TEntityFixture& e) {
   body.BL(0);  // reactors
   if (!r2000) body.B(true);  // linetype by layer
   body.B(e.NoLinks);
-  body.BS(e.Color);
+  if (e.Version >= acR2004 && e.TrueColor >= 0) {
+    body.BS(0x8000 | (e.Color & 0x0FFF));
+    body.BL(0xC2000000 | e.TrueColor);
+  } else {
+    body.BS(e.Color);
+  }
   body.BD(1.0);  // linetype scale
   if (r2000) body.BB(0);  // linetype by layer
   if (r2000) body.BB(0);  // plot style by layer
@@ -82,7 +88,7 @@ inline std::string EntityObject(const TEntityFixture& e) {
   if (r2000) body.RC(static_cast<std::uint8_t>(e.LineWeight));
   if (e.Data) e.Data(body);
   if (e.Mode == 0) handles.H(e.Owner, 4);
-  handles.H(0, 3);  // no extended dictionary
+  if (e.Version < acR2004) handles.H(0, 3);  // no extended dictionary (from 2004 its bit says so)
   if (!r2000) handles.H(0, 5);  // layer
   if (!e.NoLinks) handles.H(e.Prev, 4), handles.H(e.Next, 4);
   if (r2000) handles.H(0, 5);  // layer

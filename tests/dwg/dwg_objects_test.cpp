@@ -705,3 +705,44 @@ TEST(DwgObjects, ItemsFreedWithTheirOwnerAreNotFoundAgain) {
 
 }  // namespace
 }  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// From 2004 on a polyline counts its vertices and lists their handles; they
+// are placed in list order. The colour is an ENC flags word, here with a true
+// colour. (The objects are decoded as 2004 objects from a file read as 2000.)
+TEST(DwgObjects, ChildListAndTrueColorOf2004) {
+  auto vertex = [](std::uint64_t h, double x) {
+    return EntityObject({.Type = 11, .Handle = h, .Version = acR2004, .Mode = 0, .Owner = 0x40,
+                         .Data = [=](TBitWriter& w) { w.RC(32), w.Point3BD(x, 0, 0); }});
+  };
+  const std::vector<TObjectFixture> objects = {
+      {0x40, EntityObject({.Type = 16, .Handle = 0x40, .Version = acR2004, .Color = 5, .TrueColor = 0x102030,
+                           .Data = [](TBitWriter& w) { w.RC(0), w.RC(0), w.BL(2); },
+                           .Handles = [](TBitWriter& w) { w.H(0x42, 4), w.H(0x41, 4), w.H(0x43, 3); }})},
+      {0x41, vertex(0x41, 1)},
+      {0x42, vertex(0x42, 2)},
+  };
+  const std::string file = DwgFileWithObjects(THeaderFixture{}, objects);
+  TsgDXFConverter conv(true);
+  TdwgReader reader(conv, file, acR2000);
+  reader.ReadSections();
+  TdwgObjectMap map = reader.ObjectMap();
+  TdwgDataBase db(conv, std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), acR2004, map,
+                  reader.Classes(), reader.Handles());
+  conv.SetLoading(true);
+  db.BuildDrawing();
+  conv.SetLoading(false);
+  EXPECT_FALSE(db.Failed()) << db.FailureDetail();
+  EXPECT_EQ(db.DataSizeMismatches()[16] + db.DataSizeMismatches()[11], 0u);
+  auto* p = static_cast<TsgDXFPolyline*>(db.ObjectByHandle(0x40));
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->Count(), 2);
+  EXPECT_EQ(p->Vertex(0)->Point.X, 2.0);
+  EXPECT_EQ(p->Vertex(1)->Point.X, 1.0);
+  EXPECT_EQ(TrueColorToRGB(p->GetColorCAD()), 0x102030u);
+}
+
+}  // namespace
+}  // namespace kestrane
