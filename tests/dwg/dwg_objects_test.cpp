@@ -171,9 +171,9 @@ TEST(DwgObjects, EntityFieldsByKind) {
          ExpectPoint(d.DefPoint, {1, 0, 0}, "10");
          ExpectPoint(d.RadDefPoint, {4, 0, 0}, "15");
        }},
-      {"linear dimension keeps its rotation; text position not default",
+      {"linear dimension keeps its rotation and text rotation; text position not default",
        {.Type = 21, .Data = [](TBitWriter& w) {
-          w.Point3BD(0, 0, 1), w.RD(1), w.RD(2), w.BD(0), w.RC(0), w.TV("<>"), w.BD(0), w.BD(0);
+          w.Point3BD(0, 0, 1), w.RD(1), w.RD(2), w.BD(0), w.RC(0), w.TV("<>"), w.BD(std::numbers::pi / 4), w.BD(0);
           w.Point3BD(1, 1, 1), w.BD(0), w.BS(5), w.BS(1), w.BD(1), w.BD(9), w.RD(0), w.RD(0);
           w.Point3BD(1, 0, 0), w.Point3BD(2, 0, 0), w.Point3BD(3, 0, 0), w.BD(0), w.BD(std::numbers::pi / 2);
         }, .Handles = [](TBitWriter& w) { w.H(0, 5), w.H(0, 5); }},
@@ -181,6 +181,7 @@ TEST(DwgObjects, EntityFieldsByKind) {
          auto& d = static_cast<TsgDXFDimension&>(e);
          EXPECT_EQ(d.Flags(), 128);
          EXPECT_DOUBLE_EQ(d.Angle(), 90.0);
+         EXPECT_DOUBLE_EQ(d.TextRotation, 45.0);
          EXPECT_EQ(d.TextOverride, "<>");
          ExpectPoint(d.LinDefPoint1, {1, 0, 0}, "13");
        }},

@@ -75,7 +75,8 @@ void TdwgDimension::ReadEntityData() {
   if (!(r & 1)) flags = TsgDXFDimension::kUserText;
   if (r & 2) flags |= TsgDXFDimension::kOwnBlock;
   d.TextOverride = S.ReadText();
-  R.SkipFields(p, {sk2BD});  // text rotation, horizontal direction
+  d.TextRotation = R.ReadBD(p) * kRadToDeg;  // DXF group 53
+  R.SkipFields(p, {skBD});                   // horizontal direction
   d.PScale = R.Read3BD(p);   // insertion scale
   d.SetAngle(R.ReadBD(p) * kRadToDeg);
   if (R2000()) R.SkipFields(p, {skBS, skBS, sk2BD});  // attachment, line spacing style and factor, measurement
