@@ -233,8 +233,17 @@ TsgDXFEntity* TdwgDataBase::ObjectByIndex(size_t index) {
 
 TsgDXFEntity* TdwgDataBase::ObjectByHandle(THandle h, TdwgRole role) {
   if (h == 0) return nullptr;
-  const std::int64_t i = map_.IndexOf(h);
-  if (i < 0) return nullptr;
+  // Entities of a drawing mostly share their layer and owner: the last entry
+  // found for each role is tried before the search.
+  TLastFound& last = lastFound_[static_cast<size_t>(role)];
+  std::int64_t i;
+  if (last.Handle == h) {
+    i = last.Index;
+  } else {
+    i = map_.IndexOf(h);
+    if (i < 0) return nullptr;
+    last = {h, i};
+  }
   TsgDXFEntity* item = ObjectByIndex(static_cast<size_t>(i));
   if (!item || role == TdwgRole::Any) return item;
   return RoleAccepts(role, map_[static_cast<size_t>(i)].Kind) ? item : nullptr;

@@ -110,6 +110,11 @@ class TdwgDataBase {
   std::string failureDetail_;
   TsgDXFBlock* spaces_[2] = {nullptr, nullptr};
   TsgDXFLineType* lineTypes_[3] = {nullptr, nullptr, nullptr};
+  struct TLastFound {
+    THandle Handle = 0;
+    std::int64_t Index = -1;
+  };
+  std::array<TLastFound, 9> lastFound_{};  // by role
   THandle acadApp_ = 0;
   std::vector<THandle> otherApps_;
   std::array<std::uint32_t, 128> decodedByKind_{};
