@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds the Release converter and runs it. With arguments they are
-# passed to kestrane; without, the drawings of examples/ are re-written as
-# R12 and 2013 DXF into out/examples.
+# passed to kestrane; without, the window opens when a display is present,
+# and otherwise the drawings of examples/ are re-written as R12 and 2013 DXF
+# into out/examples.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,6 +16,12 @@ kestrane="$root/build/release/src/cli/kestrane"
 
 if (($# > 0)); then
   exec "$kestrane" "$@"
+fi
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "run: building and opening the window (build/release/src/gui/kestrane-gui)"
+  cmake --build --preset release --target kestrane-gui
+  exec "$root/build/release/src/gui/kestrane-gui"
 fi
 
 status=0

@@ -11,6 +11,7 @@ packages=(
   python3 python3-ezdxf            # outside checker of written DXF files
   clang-14 libclang-rt-14-dev      # fuzz targets (libFuzzer)
   time                             # peak memory in the benchmark script
+  qt6-base-dev                     # the desktop window (Qt 6 Widgets)
 )
 
 missing=()
