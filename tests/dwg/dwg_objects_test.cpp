@@ -11,6 +11,7 @@
 #include "dwg/objects/object_database.h"
 #include "dwg_object_fixtures.h"
 #include "model/core/section.h"
+#include "model/objects/dictionary.h"
 #include "model/entities/circular_entities.h"
 #include "model/entities/construction_lines.h"
 #include "model/entities/dimension_entity.h"
@@ -253,6 +254,12 @@ TEST(DwgObjects, EntityModesPlaceInTheSpaces) {
   EXPECT_NE(d.Find(0x40, false), nullptr);
   EXPECT_NE(d.Find(0x41, true), nullptr);
   EXPECT_EQ(d.Find(0x41, false), nullptr);
+  // Until the file's layouts are read, the spaces are those of the layouts
+  // "Model" and "Layout1".
+  ASSERT_EQ(d.Conv->LayoutCount(), 2);
+  EXPECT_EQ(d.Conv->Layouts(0)->BlockIfAny(), d.Conv->FindBlock("*MODEL_SPACE"));
+  EXPECT_EQ(d.Conv->Layouts(1)->GetName(), "Layout1");
+  EXPECT_EQ(d.Conv->Layouts(1)->BlockIfAny(), d.Conv->FindBlock("*PAPER_SPACE"));
 }
 
 TEST(DwgObjects, LineWeightIndexes) {

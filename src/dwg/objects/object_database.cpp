@@ -9,6 +9,7 @@
 #include "dwg/objects/entity_decoders.h"
 #include "dwg/object_streams.h"
 #include "model/core/section.h"
+#include "model/objects/dictionary.h"
 #include "model/tables/block.h"
 #include "model/tables/table_records.h"
 
@@ -282,8 +283,12 @@ void TdwgDataBase::RaiseFirstError() {
   }
 }
 
+// The blocks of the first two layouts; a drawing without them gets a block
+// of that name in BLOCKS.
 TsgDXFBlock* TdwgDataBase::SpaceBlock(bool paper) {
   TsgDXFBlock*& b = spaces_[paper ? 1 : 0];
+  if (b) return b;
+  if (TsgDXFLayout* layout = conv_.Layouts(paper ? 1 : 0)) b = layout->Block();
   if (b) return b;
   const std::string_view name = paper ? "*PAPER_SPACE" : "*MODEL_SPACE";
   b = conv_.FindBlock(name);
@@ -344,11 +349,14 @@ bool TdwgDataBase::IsAcadApplication(THandle app) {
   return acad;
 }
 
-// The final pass decodes every object not yet reached through another.
+// The tables first (their records are what entities refer to), then every
+// object not yet reached through another, then the names the header gives
+// by handle.
 void TdwgDataBase::BuildDrawing() {
   if (map_.Count() == 0) return;
   if (OnProgress) OnProgress(0, 0, map_.Count());
-  // A new database, that keeps the handle seed the header gave.
+  // A new database, that keeps the handle seed the header gave. Its layouts
+  // (model and "Layout1") stand until the file's own are read.
   const bool loading = conv_.Loading();
   const THandle seed = conv_.MaxHandle();
   conv_.Clear();
@@ -357,13 +365,35 @@ void TdwgDataBase::BuildDrawing() {
   conv_.AttachSections();
   spaces_[0] = spaces_[1] = nullptr;
   lineTypes_[0] = lineTypes_[1] = lineTypes_[2] = nullptr;
-  (void)handles_;
+  lastFound_ = {};
+
+  for (const THandle control : {handles_.AppIdControl, handles_.StyleControl, handles_.LineTypeControl,
+                                handles_.LayerControl, handles_.BlockControl, handles_.DimStyleControl,
+                                handles_.NamedObjectsDictionary})
+    if (!Failed()) ObjectByHandle(control);
+
   // Before 2000 entities of blocks other than the two spaces are placed by
   // the chains of their blocks, not by this pass.
   const bool spacesOnly = version_ < acR2000;
   for (size_t i = 0; i < map_.Count() && !Failed(); ++i)
     if (!map_[i].Visits) DecodeObject(i, spacesOnly);
+
+  if (!Failed()) SetCurrentNames();
   if (OnProgress) OnProgress(2, visited_, map_.Count());
+}
+
+// The current layer, linetype, text and dimension styles of the header are
+// handles in the file; their records give the names.
+void TdwgDataBase::SetCurrentNames() {
+  TsgHeadVarStruct& h = conv_.HeadVarStruct;
+  const std::pair<THandle, TdwgRole> kNames[] = {
+      {handles_.CurrentLayer, TdwgRole::Layer},         {handles_.CurrentLineType, TdwgRole::LineType},
+      {handles_.CurrentTextStyle, TdwgRole::TextStyle}, {handles_.CurrentDimStyle, TdwgRole::DimStyle},
+      {handles_.DimTextStyle, TdwgRole::TextStyle}};
+  std::string* const targets[] = {&h.CLayer, &h.CELType, &h.TextStyle, &h.DimStyle, &h.DIMTXSTY};
+  for (size_t i = 0; i < std::size(kNames); ++i)
+    if (TsgDXFEntity* item = ObjectByHandle(kNames[i].first, kNames[i].second))
+      if (!item->GetName().empty()) *targets[i] = std::string(item->GetName());
 }
 
 }  // namespace kestrane

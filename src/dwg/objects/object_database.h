@@ -95,6 +95,7 @@ class TdwgDataBase {
  private:
   friend class TdwgObject;
   void Visit(ObjectMapEntry& e);
+  void SetCurrentNames();
 
   TsgDXFConverter& conv_;
   std::span<const std::uint8_t> image_;
