@@ -202,7 +202,8 @@ TsgDXFEntity* TdwgObject::GetOwner() { return Lookup(ownerHandle_); }
 
 int TdwgObject::AddToOwner(TsgDXFEntity& owner) { return owner.AddEntity(std::move(item_)); }
 
-void TdwgObject::Resolve() {}
+// Owners are looked up when the object is placed; what is left is the children.
+void TdwgObject::Resolve() { ResolveChildren(); }
 
 void TdwgObject::ResolveChildren() {
   if (!hasChildren_) return;
@@ -361,7 +362,7 @@ TsgDXFEntity* TdwgEntity::GetOwner() {
 }
 
 void TdwgEntity::Resolve() {
-  ResolveChildren();
+  TdwgObject::Resolve();
   TsgDXFEntity& e = *item_;
   e.SetLineWeight(lineWeight_);
   e.SetVisible(visible_);
