@@ -121,6 +121,8 @@ class FrmMainTest : public QObject {
     scratch = std::make_unique<TScratchFolder>();
     engines = std::make_unique<TStandInEngines>();
     dialogs = std::make_unique<TFakeDialogs>();
+    // Only the window's first show brings English back: wait for it.
+    SelectLocale(1);
     window = std::make_unique<TFrmMain>(*dialogs, *engines);
     window->show();
     QTRY_VERIFY(CurrentLocale() == 0 && window->Localized());
