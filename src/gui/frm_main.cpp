@@ -266,7 +266,7 @@ void TFrmMain::FormFirstShow() {
 void TFrmMain::Localize() {
   TFormlocal::Localize();
   const Tlocalestrings& s = LocaleStrings();
-  if (CurrentLocale() < 0) return;  // no language yet: the design's texts stay
+  if (CurrentLocale() < 0) return;  // no language yet: the texts set at construction stay
   Btn_ConvertList->setText(FromUtf8(s.ConvertNow));
   Chk_SameSource->setText(FromUtf8(s.SameAsSource));
   Btn_RemoveAll->setText(FromUtf8(s.RemoveAll));
