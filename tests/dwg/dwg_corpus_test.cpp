@@ -1,6 +1,8 @@
 // The DWG files of the shared corpus: R13 to 2000 files read up to their objects, twins of DXF files give the same header, other versions and damaged files are refused.
 #include <gtest/gtest.h>
 
+#include "dwg_corpus_files.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -21,24 +23,6 @@ namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Corpus() { return fs::path(KESTRANE_SHARED_DIR) / "corpus"; }
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (fs::is_directory(folder))
-    for (const auto& e : fs::directory_iterator(folder))
-      if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
 
 // The notes column of MANIFEST.tsv by path.
 std::map<std::string, std::string> ManifestNotes() {

@@ -1,6 +1,8 @@
 // The objects of the shared corpus's R13 to 2000 DWG files: every entity of geometry, text, block references and dimensions decodes without a failure and ends its data where the file's data size says.
 #include <gtest/gtest.h>
 
+#include "dwg_corpus_files.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -17,29 +19,6 @@ namespace kestrane {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path Corpus() { return fs::path(KESTRANE_SHARED_DIR) / "corpus"; }
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<fs::path> FilesIn(const fs::path& folder) {
-  std::vector<fs::path> files;
-  if (fs::is_directory(folder))
-    for (const auto& e : fs::directory_iterator(folder))
-      if (e.is_regular_file()) files.push_back(e.path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-bool SanitizerBuild() {
-  const char* v = std::getenv("KESTRANE_SANITIZER_BUILD");
-  return v && *v && std::string(v) != "0";
-}
 
 // The kinds of the geometry, text, block reference and dimension decoders.
 constexpr int kEntityKinds[] = {1,  2,  3,  4,  7,  8,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
