@@ -1,7 +1,10 @@
 // The exceptions of DWG reading: refused files and data that cannot be read.
 #pragma once
 
+#include <string>
+
 #include "model/core/model_error.h"
+#include "model/core/types.h"
 
 namespace kestrane {
 
@@ -18,5 +21,16 @@ class EReadError : public EsgError {
  public:
   using EsgError::EsgError;
 };
+
+// A handle as messages write it: upper-case hexadecimal without leading zeros.
+inline std::string HandleHex(THandle h) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  do {
+    s.insert(s.begin(), kDigits[h & 0xF]);
+    h >>= 4;
+  } while (h);
+  return s;
+}
 
 }  // namespace kestrane

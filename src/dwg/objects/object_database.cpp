@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "dwg/dwg_error.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/objects/entity_decoders.h"
 #include "dwg/object_streams.h"
@@ -24,23 +25,6 @@ constexpr int kImageType = 54, kImageDefType = 55;  // reached through classes o
 constexpr int kProxyEntityKind = 83;
 constexpr int kLastKind = 93;
 constexpr int kAppIdKind = 67;
-
-std::string Hex(THandle h) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[h & 0xF]);
-    h >>= 4;
-  } while (h);
-  return s;
-}
-
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (TdwgNameLess::Upper(a[i]) != TdwgNameLess::Upper(b[i])) return false;
-  return true;
-}
 
 // Decodes one object with decoder D into a new model item of class M: the
 // decoder lives on this frame of the stack while the object is read,
@@ -260,7 +244,7 @@ void TdwgDataBase::RecordFailure(THandle h, TdwgFailure kind, std::string_view d
   failure_ = kind;
   failedHandle_ = h;
   failureDetail_ = std::string(detail);
-  conv_.Warnings.push_back("DWG object $" + Hex(h) + ": " + failureDetail_);
+  conv_.Warnings.push_back("DWG object $" + HandleHex(h) + ": " + failureDetail_);
 }
 
 std::string TdwgDataBase::FirstErrorMessage() const {
@@ -268,7 +252,7 @@ std::string TdwgDataBase::FirstErrorMessage() const {
                     : failure_ == TdwgFailure::Other  ? "EsgError"
                                                       : "EReadError";
   std::string m = cls;
-  if (failedHandle_ != 0) m += ": Entity handle = $" + Hex(failedHandle_ & 0xFFFFFFFFu);
+  if (failedHandle_ != 0) m += ": Entity handle = $" + HandleHex(failedHandle_ & 0xFFFFFFFFu);
   return m + ".";
 }
 
@@ -338,7 +322,7 @@ bool TdwgDataBase::IsAcadApplication(THandle app) {
         b.ReadBL(p);
         if (version_ >= acR2004) b.ReadB(p);
         if (version_ >= acR2013) b.ReadB(p);
-        acad = SameAscii(s.ReadText(), "ACAD");
+        acad = SameName(s.ReadText(), "ACAD");
       }
     } catch (const EReadError&) {
       acad = false;  // a broken application record names no application

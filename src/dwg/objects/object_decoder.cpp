@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "dwg/dwg_error.h"
 #include "dwg/line_weights.h"
 #include "dwg/objects/object_database.h"
 #include "model/core/extended_data.h"
@@ -15,16 +16,6 @@ namespace {
 
 // The bits a handle reference takes at least: its code and counter byte.
 constexpr std::uint64_t kMinHandleBits = 8;
-
-std::string HexHandle(THandle h) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string s;
-  do {
-    s.insert(s.begin(), kDigits[h & 0xF]);
-    h >>= 4;
-  } while (h);
-  return s;
-}
 
 }  // namespace
 
@@ -64,7 +55,7 @@ void TdwgObject::ReadExtendedData() {
     const std::int32_t n = R.ReadBS(p);
     if (n == 0) return;
     if (n < 0) {
-      Conv().Warnings.push_back("DWG object $" + HexHandle(frame_.Handle) + ": extended data of a negative size (" +
+      Conv().Warnings.push_back("DWG object $" + HandleHex(frame_.Handle) + ": extended data of a negative size (" +
                                 std::to_string(n) + "); the rest of its extended data is not read");
       return;
     }

@@ -43,11 +43,8 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 // The table is in upper case, so its case-blind order is also its plain order.
 static_assert(std::is_sorted(std::begin(kEntityNames), std::end(kEntityNames)));
 
+// Spellings other than the table's own (those are found by hash first).
 const std::string_view* FindEntityName(std::string_view name) {
-  // Files write the names as the table does: a plain search finds them, and
-  // only other spellings take the case-blind one.
-  const auto* exact = std::lower_bound(std::begin(kEntityNames), std::end(kEntityNames), name);
-  if (exact != std::end(kEntityNames) && *exact == name) return exact;
   const auto* it = std::lower_bound(std::begin(kEntityNames), std::end(kEntityNames), name,
                                     [](std::string_view a, std::string_view b) {
                                       return CompareNoCase(a, b) < 0;
