@@ -4,6 +4,7 @@
 #include "dwg/dwg_error.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/dwg_version.h"
+#include "dwg/legacy/legacy_reader.h"
 #include "dwg/objects/object_database.h"
 
 namespace kestrane {
@@ -28,8 +29,10 @@ void TsgDWGImage::LoadFromStream(std::string_view data) {
   TsgDXFConverter& conv = Converter();
   const TsgCADFileVersion version = DwgVersionFromText(conv, text);
   conv.HeadVarStruct.ACADVer = version;
-  if (version < acR13)
-    throw ENotAvailable("DWG " + ReleaseLabel(version) + " reading is not available yet");
+  if (version < acR13) {
+    LoadLegacyDwg(*this, data, version);
+    return;
+  }
 
   TdwgReader reader(conv, data, version);
   conv.SetLoading(true);

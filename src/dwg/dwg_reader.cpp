@@ -2,6 +2,7 @@
 #include "dwg/dwg_reader.h"
 
 #include "dwg/code_pages.h"
+#include "dwg/container/container_image.h"
 #include "dwg/dwg_error.h"
 #include "dwg/objects/object_database.h"
 
@@ -76,8 +77,16 @@ void TdwgReader::ReadSections() {
     locators_.push_back(l);
   }
 
-  if (version_ >= acR2004)
+  if (version_ >= acR2004) {
+    // The paged containers unpack the file into an image shaped like an R2000
+    // file; the sections are read from there.
+    const std::span<const std::uint8_t> file = image_;
+    TdwgContainerImage unpacked = version_ == acR2004   ? ReadR2004Container(file)
+                                  : version_ == acR2007 ? ReadR2007Container(file)
+                                                        : ReadR2010Container(file, version_);
+    (void)unpacked;
     throw ENotAvailable("DWG " + ReleaseLabel(version_) + " reading is not available yet");
+  }
 
   bool header = false, classes = false, map = false;
   for (const TdwgSectionLocator& l : locators_) {
