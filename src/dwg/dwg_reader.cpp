@@ -4,6 +4,7 @@
 #include "dwg/code_pages.h"
 #include "dwg/container/container_image.h"
 #include "dwg/dwg_error.h"
+#include "dwg/objects/data_storage.h"
 #include "dwg/objects/object_database.h"
 
 namespace kestrane {
@@ -33,6 +34,7 @@ TdwgReader::~TdwgReader() = default;
 TdwgDataBase& TdwgReader::BuildDrawing(std::function<void(int, size_t, size_t)> progress) {
   objects_ = std::make_unique<TdwgDataBase>(conv_, image_, version_, objectMap_, classes_, handles_);
   objects_->OnProgress = std::move(progress);
+  objects_->SetDataStorage(dataStorage_.get());
   objects_->BuildDrawing();
   return *objects_;
 }

@@ -16,6 +16,7 @@
 namespace kestrane {
 
 class TdwgDataBase;
+class TdwgDataStorage;
 
 // Handles the header section names, kept until the objects they point at are read.
 struct TdwgHeaderHandles {
@@ -73,6 +74,8 @@ class TdwgReader {
   // object reader for RaiseFirstError.
   // `progress` is told stage 0 at the start, 1 after each object (objects
   // visited, objects of the map) and 2 at the end.
+  // The data storage of a 2013 file, when the reader found one, is given to
+  // the objects.
   TdwgDataBase& BuildDrawing(std::function<void(int, size_t, size_t)> progress = {});
   // The object reader of the last BuildDrawing (none before).
   TdwgDataBase* Objects() const { return objects_.get(); }
@@ -117,6 +120,7 @@ class TdwgReader {
   THandle handSeed_ = 0;
   bool isoLines_ = false;
   bool headerRead_ = false;
+  std::unique_ptr<TdwgDataStorage> dataStorage_;
   std::unique_ptr<TdwgDataBase> objects_;
 };
 

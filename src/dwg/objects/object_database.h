@@ -17,6 +17,7 @@
 namespace kestrane {
 
 class TsgDXFBlock;
+class TdwgDataStorage;
 struct TdwgHeaderHandles;
 
 // The exception class a failure was raised with, to raise it again.
@@ -89,6 +90,10 @@ class TdwgDataBase {
   // Whether the kind of a decoded map entry is one the role accepts.
   static bool RoleAccepts(TdwgRole role, int kind);
 
+  // The data storage of a 2013 file (none in other files); it outlives the build.
+  void SetDataStorage(const TdwgDataStorage* storage) { dataStorage_ = storage; }
+  const TdwgDataStorage* DataStorage() const { return dataStorage_; }
+
   // Framing of one object, checked against the image; throws EReadError.
   TdwgFrame Frame(size_t index) const;
 
@@ -116,6 +121,7 @@ class TdwgDataBase {
     std::int64_t Index = -1;
   };
   std::array<TLastFound, 9> lastFound_{};  // by role
+  const TdwgDataStorage* dataStorage_ = nullptr;
   THandle acadApp_ = 0;
   std::vector<THandle> otherApps_;
   std::array<std::uint32_t, 128> decodedByKind_{};
