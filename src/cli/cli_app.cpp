@@ -2,6 +2,9 @@
 #include "cli/cli_app.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "cli/convert_command.h"
 #include "cli/dxf_version_option.h"
@@ -20,9 +23,12 @@ const CLI::Validator kDxfVersionValidator(
 
 }  // namespace
 
+std::string VersionLine() { return std::string("kestrane ") + KESTRANE_VERSION; }
+
 int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines, const TConsole& console) {
   CLI::App app("Kestrane converts CAD drawings between DWG and DXF.", "kestrane");
   app.require_subcommand(1);
+  app.set_version_flag("--version", VersionLine(), "Print the version and exit");
   app.footer(
       "Examples:\n"
       "  kestrane convert drawing.dwg                        drawing.dxf beside it, as 2013 DXF\n"
@@ -31,11 +37,12 @@ int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines
       "Exit status: 0 all converted, 1 a file failed, 2 usage error.");
 
   TConvertOptions convert;
-  std::string to, dxfVersion = "2013", outputFolder;
+  std::string to, dxfVersion = "2013", outputFolder, filesFrom;
   CLI::App* convertCommand = app.add_subcommand(
       "convert", "Convert drawings: DWG to DXF, DXF to DWG (AC1015), or either re-written in its own format");
-  convertCommand->add_option("INPUT", convert.Inputs, "Drawing files, or folders whose .dwg and .dxf files to convert")
-      ->required();
+  convertCommand->add_option("INPUT", convert.Inputs, "Drawing files, or folders whose .dwg and .dxf files to convert");
+  convertCommand->add_option("--files-from", filesFrom,
+                             "Also convert the inputs listed in FILE, one per line (- for standard input)");
   convertCommand->add_flag("-r,--recursive", convert.Recursive, "Also take the drawings of sub-folders");
   convertCommand->add_option("--to", to, "Format to write: dxf or dwg (default: the other format of each input)")
       ->check(CLI::IsMember({"dxf", "dwg"}, CLI::ignore_case));
@@ -70,6 +77,23 @@ int RunKestrane(int argc, const char* const* argv, const TEngineFactory& engines
 
   if (infoCommand->parsed()) return RunInfo(infoFile, infoJson, engines, console, infoHeader);
 
+  if (convertCommand->count("--files-from") != 0) {
+    std::ifstream file;
+    std::istream* list = console.In;
+    if (filesFrom != "-") {
+      file.open(filesFrom);
+      if (!file) {
+        console.Err << "kestrane: cannot read the input list " << filesFrom << ": " << std::strerror(errno)
+                    << " (see kestrane --help)\n";
+        return esUsage;
+      }
+      list = &file;
+    }
+    if (list) AppendInputList(*list, convert.Inputs);
+  } else if (convert.Inputs.empty()) {
+    console.Err << "kestrane: convert: INPUT is required unless --files-from is given (see kestrane --help)\n";
+    return esUsage;
+  }
   if (!to.empty()) convert.To = CLI::detail::to_lower(to) == "dwg" ? dfDwg : dfDxf;
   convert.DxfVersion = *ParseDxfVersion(dxfVersion);
   if (!outputFolder.empty()) convert.OutputFolder = outputFolder;

@@ -118,6 +118,14 @@ class TConvertReport {
 
 }  // namespace
 
+void AppendInputList(std::istream& list, std::vector<std::string>& inputs) {
+  std::string line;
+  while (std::getline(list, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) inputs.push_back(std::move(line));
+  }
+}
+
 std::vector<fs::path> CollectInputs(const std::vector<std::string>& inputs, bool recursive) {
   std::vector<fs::path> files;
   for (const std::string& input : inputs) {

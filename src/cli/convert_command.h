@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ struct TConvertOptions {
   bool Json = false;
   bool Quiet = false;
 };
+
+// Appends the inputs of a list, one per line: a line is a path as written
+// (a carriage return at its end dropped), empty lines are skipped.
+void AppendInputList(std::istream& list, std::vector<std::string>& inputs);
 
 // The files named by the inputs, in order: a file as given, a folder's .dwg
 // and .dxf files sorted by path (with `recursive`, those of sub-folders too).

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   // taking a large drawing apart item by item takes longer than building it.
   // Builds that check for leaks free everything before exit.
   if (!KESTRANE_CHECKS_LEAKS) kestrane::SetDrawingRelease(kestrane::TsgDrawingRelease::drBackground);
-  const kestrane::TConsole console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1};
+  const kestrane::TConsole console{std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, &std::cin};
   const int status = kestrane::RunKestrane(argc, argv, kestrane::StandardEngines(), console);
   if (KESTRANE_CHECKS_LEAKS) return status;
   std::cout.flush();

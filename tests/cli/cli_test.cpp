@@ -23,11 +23,14 @@ struct TRun {
   std::string err;
 };
 
-TRun RunCli(const std::vector<std::string>& args, const TEngineFactory& engines, bool errIsTerminal = false) {
+TRun RunCli(const std::vector<std::string>& args, const TEngineFactory& engines, bool errIsTerminal = false,
+           const std::string& in = "") {
   std::vector<const char*> argv{"kestrane"};
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   std::ostringstream out, err;
-  const int status = RunKestrane(static_cast<int>(argv.size()), argv.data(), engines, {out, err, errIsTerminal});
+  std::istringstream input(in);
+  const int status =
+      RunKestrane(static_cast<int>(argv.size()), argv.data(), engines, {out, err, errIsTerminal, &input});
   return {status, out.str(), err.str()};
 }
 
@@ -84,6 +87,52 @@ TEST_F(CliTest, ExitStatusesAndOneLineUsageErrors) {
       EXPECT_NE(run.out.find("Usage: kestrane"), std::string::npos) << line;
     }
   }
+}
+
+TEST_F(CliTest, VersionIsOneLine) {
+  const TRun run = RunCli({"--version"}, engines);
+  EXPECT_EQ(run.status, esOk);
+  EXPECT_EQ(run.out, VersionLine() + "\n");
+  EXPECT_EQ(run.out.rfind("kestrane ", 0), 0u);
+}
+
+// Inputs listed in a file or on standard input join those of the command line,
+// in order; empty lines and carriage returns of DOS line ends are dropped.
+TEST_F(CliTest, FilesFromAFileOrStandardInput) {
+  const std::string a = File("a.dxf", "fine"), b = File("b.dxf", "fine"), c = File("c.dxf", "fine");
+  const std::string list = File("list.txt", a + "\r\n\n" + b + "\n");
+  const auto inputsOf = [](const TRun& run) {
+    std::vector<std::string> inputs;
+    const json report = json::parse(run.out);
+    for (const json& file : report["files"]) inputs.push_back(file["input"]);
+    return inputs;
+  };
+  const std::vector<std::string> base = {"convert", "--json", "--to", "dxf", "-o", Path("out")};
+
+  auto args = base;
+  args.insert(args.end(), {c, "--files-from", list});
+  TRun run = RunCli(args, engines);
+  EXPECT_EQ(run.status, esOk) << run.err;
+  EXPECT_EQ(inputsOf(run), (std::vector<std::string>{c, a, b}));
+
+  args = base;
+  args.insert(args.end(), {"--files-from", "-"});
+  run = RunCli(args, engines, false, b + "\n" + a);
+  EXPECT_EQ(run.status, esOk) << run.err;
+  EXPECT_EQ(inputsOf(run), (std::vector<std::string>{b, a}));
+
+  args = base;
+  args.insert(args.end(), {"--files-from", Path("missing.txt")});
+  run = RunCli(args, engines);
+  EXPECT_EQ(run.status, esUsage);
+  EXPECT_EQ(run.err.rfind("kestrane: cannot read the input list ", 0), 0u) << run.err;
+
+  // An empty list converts nothing and says so.
+  args = base;
+  args.insert(args.end(), {"--files-from", "-"});
+  run = RunCli(args, engines, false, "\n");
+  EXPECT_EQ(run.status, esOk) << run.err;
+  EXPECT_TRUE(inputsOf(run).empty());
 }
 
 TEST_F(CliTest, ConvertJsonReportHasOneEntryPerInputInOrder) {
