@@ -12,6 +12,8 @@ packages=(
   clang-14 libclang-rt-14-dev      # fuzz targets (libFuzzer)
   time                             # peak memory in the benchmark script
   qt6-base-dev                     # the desktop window (Qt 6 Widgets)
+  groff-base                       # checks the manual page
+  dpkg-dev                         # the Debian package's dependencies (scripts/package.sh)
 )
 
 missing=()
