@@ -1,0 +1,225 @@
+// The 2007 DWG files of the shared corpus unpacked by their container: header variables, classes, an object map whose entries frame their objects, and the objects decoded.
+#include <gtest/gtest.h>
+
+#include "dwg_corpus_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/drawing_summary.h"
+#include "dwg/code_pages.h"
+#include "dwg/container/container_image.h"
+#include "dwg/dwg_image.h"
+#include "dwg/dwg_reader.h"
+#include "dwg/objects/object_database.h"
+#include "dxf/read/dxf_image.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+std::string_view Text(const std::vector<std::uint8_t>& b) {
+  return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+// The notes column of MANIFEST.tsv by path.
+std::map<std::string, std::string> ManifestNotes() {
+  std::map<std::string, std::string> notes;
+  std::ifstream in(Corpus() / "MANIFEST.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::istringstream s(line);
+    for (std::string col; std::getline(s, col, '\t');) cols.push_back(col);
+    if (cols.size() >= 9) notes[cols[0]] = cols[8];
+  }
+  return notes;
+}
+
+std::string NoteValue(const std::string& notes, const std::string& key) {
+  const size_t at = notes.find(key);
+  if (at == std::string::npos) return {};
+  const size_t start = at + key.size();
+  return notes.substr(start, notes.find(';', start) - start);
+}
+
+// The sections of an unpacked image read as the R13 reader reads them.
+struct TUnpacked {
+  std::vector<std::uint8_t> Image;
+  TsgDXFConverter Conv{true};
+  std::unique_ptr<TdwgReader> Reader;
+
+  // The bytes of record i.
+  std::span<const std::uint8_t> Section(int i) const {
+    TdwgBitPos p = (TdwgContainerImage::kRecordsAt + 9 * static_cast<std::uint64_t>(i)) * 8;
+    const TdwgBitReader bits(Image);
+    bits.ReadRC(p);
+    const auto seeker = static_cast<std::uint32_t>(bits.ReadRL(p));
+    return std::span(Image).subspan(seeker, static_cast<std::uint32_t>(bits.ReadRL(p)));
+  }
+
+  explicit TUnpacked(const std::string& file) {
+    TdwgContainerImage unpacked = ReadR2007Container(Bytes(file));
+    EXPECT_TRUE(unpacked.Warnings.empty());
+    Image = std::move(unpacked.Image);
+    // What the file header gives before the container is opened.
+    Conv.HeadVarStruct.ACADVer = acR2007;
+    Conv.HeadVarStruct.CodePage = DwgCodePage(static_cast<std::uint8_t>(file[0x13]) | static_cast<std::uint8_t>(file[0x14]) << 8);
+    Reader = std::make_unique<TdwgReader>(Conv, Text(Image), acR2007);
+    for (int i = 0; i < unpacked.RecordCount; ++i) {
+      TdwgBitPos p = (TdwgContainerImage::kRecordsAt + 9 * static_cast<std::uint64_t>(i)) * 8;
+      const TdwgBitReader bits(Image);
+      const unsigned number = bits.ReadRC(p);
+      const std::int64_t seeker = bits.ReadRL(p), size = bits.ReadRL(p);
+      if (number == 0) Reader->ReadHeaderVariables(seeker, size);
+      if (number == 1) Reader->ReadClasses(seeker, size);
+      if (number == 2) Reader->ReadObjectMap(seeker, size);
+    }
+  }
+};
+
+std::string ValueText(const THeaderValue& v) {
+  if (const auto* x = std::get_if<double>(&v)) return std::to_string(*x);
+  if (const auto* x = std::get_if<std::int32_t>(&v)) return std::to_string(*x);
+  if (const auto* x = std::get_if<bool>(&v)) return *x ? "true" : "false";
+  if (const auto* x = std::get_if<std::string>(&v)) return *x;
+  if (const auto* x = std::get_if<TFPoint>(&v))
+    return std::to_string(x->X) + "," + std::to_string(x->Y) + "," + std::to_string(x->Z);
+  return "?";
+}
+
+const fs::path kFolder = fs::path("dwg") / "AC1021";
+
+TEST(DwgR2007Corpus, SectionsAreReadUpToTheObjects) {
+  if (!fs::is_directory(Corpus() / kFolder)) GTEST_SKIP() << "no corpus";
+  const std::map<std::string, std::string> notes = ManifestNotes();
+  int files = 0;
+  for (const fs::path& file : FilesIn(Corpus() / kFolder)) {
+    ++files;
+    const std::string name = (kFolder / file.filename()).generic_string();
+    TUnpacked u(ReadFile(file));
+    const TdwgReader& reader = *u.Reader;
+    EXPECT_TRUE(reader.HeaderRead()) << name;
+    const std::string codePage = NoteValue(notes.at(name), "dwg-codepage=");
+    ASSERT_FALSE(codePage.empty()) << name;
+    EXPECT_EQ(u.Conv.HeadVarStruct.CodePage, DwgCodePage(std::stoi(codePage))) << name;
+
+    const TdwgObjectMap& map = reader.ObjectMap();
+    ASSERT_GT(map.Count(), 50u) << name;
+    EXPECT_GT(reader.HandSeed(), map[map.Count() - 1].Handle) << name;
+    EXPECT_GE(reader.Classes().NumberOfName("AcDbLayout"), 500) << name;
+
+    // Every entry frames an object that begins with its type, its size in
+    // bits and its own handle.
+    TdwgBitReader bits(u.Image);
+    size_t wrong = 0;
+    for (const ObjectMapEntry& e : map.Entries()) {
+      std::uint64_t at = static_cast<std::uint64_t>(e.Location);
+      const std::int32_t size = bits.ReadMS(at);
+      bits.SetLimit((at + static_cast<std::uint64_t>(size)) * 8, "object");
+      TdwgBitPos p = at * 8;
+      bits.ReadBS(p);
+      bits.ReadRL(p);
+      if (bits.ReadH(p, 0) != e.Handle) ++wrong;
+      bits.SetLimit(u.Image.size() * 8, "file");
+    }
+    EXPECT_EQ(wrong, 0u) << name;
+  }
+  EXPECT_EQ(files, 12);
+}
+
+// The header of each drawing with a DXF twin gives what our DXF reader gets
+// from the twin, but for the names that come from objects and:
+// - the extents: the twins were saved with extents computed anew, where
+//   several DWG files keep empty ones (1E+20 and 1E-20, as an independent
+//   reader finds too);
+// - MEASUREMENT, which comes from the template section (checked here from
+//   its bytes);
+// - DIMCEN of example_2007, 2.5 in the DWG and in the twin's header, which our
+//   DXF reader gives as 0.09.
+TEST(DwgR2007Corpus, HeaderEqualsThatOfTheDxfTwin) {
+  if (!fs::is_directory(Corpus() / kFolder)) GTEST_SKIP() << "no corpus";
+  const std::vector<std::string_view> fromObjects = {"$CLAYER",  "$CELTYPE", "$TEXTSTYLE", "$DIMSTYLE",
+                                                     "$DIMTXSTY", "$DIMBLK",  "$DIMBLK1",   "$DIMBLK2",
+                                                     "$DIMLDRBLK", "$EXTMIN", "$EXTMAX", "$MEASUREMENT"};
+  int twins = 0;
+  for (const auto& [path, notes] : ManifestNotes()) {
+    const std::string twin = NoteValue(notes, "same drawing as: ");
+    if (!path.starts_with("dwg/AC1021/") || twin.empty()) continue;
+    ++twins;
+    TUnpacked u(ReadFile(Corpus() / path));
+    TsgCADdxfImage dxf;
+    dxf.LoadFromFile(Corpus() / twin);
+    // The template: an RS length n, n UTF-16 characters, an RS measurement.
+    const std::span<const std::uint8_t> tpl = u.Section(5);
+    ASSERT_GE(tpl.size(), 2u) << path;
+    const size_t n = tpl[0] | tpl[1] << 8;
+    ASSERT_GE(tpl.size(), 2 * n + 4) << path;
+    EXPECT_EQ((tpl[2 + 2 * n] | tpl[3 + 2 * n]) != 0 ? 1 : 0, dxf.Converter().HeadVarStruct.Measurement) << path;
+    const auto a = HeaderVariables(u.Conv.HeadVarStruct);
+    const auto b = HeaderVariables(dxf.Converter().HeadVarStruct);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (std::find(fromObjects.begin(), fromObjects.end(), a[i].Name) != fromObjects.end()) continue;
+      if (path.ends_with("example_2007.dwg") && a[i].Name == "$DIMCEN") continue;
+      auto close = [](double x, double y) { return std::fabs(x - y) <= 1e-13 * std::max(1.0, std::fabs(x)); };
+      bool same = a[i].Value == b[i].Value;
+      if (const auto* x = std::get_if<double>(&a[i].Value)) same = close(*x, std::get<double>(b[i].Value));
+      if (const auto* x = std::get_if<TFPoint>(&a[i].Value)) {
+        const TFPoint& y = std::get<TFPoint>(b[i].Value);
+        same = close(x->X, y.X) && close(x->Y, y.Y) && close(x->Z, y.Z);
+      }
+      EXPECT_TRUE(same) << path << " " << a[i].Name << ": " << ValueText(a[i].Value) << " / " << ValueText(b[i].Value);
+    }
+  }
+  EXPECT_EQ(twins, 9);
+}
+
+// The objects of every file decode with the decoders there are, without a
+// failure. Under the sanitizers one file in three is enough.
+TEST(DwgR2007Corpus, ObjectsDecodeWithoutFailure) {
+  if (!fs::is_directory(Corpus() / kFolder)) GTEST_SKIP() << "no corpus";
+  const bool sample = SanitizerBuild();
+  int index = 0;
+  for (const fs::path& file : FilesIn(Corpus() / kFolder)) {
+    if (sample && index++ % 3 != 0) continue;
+    const std::string name = file.filename().string();
+    TUnpacked u(ReadFile(file));
+    u.Conv.SetLoading(true);
+    const TdwgDataBase& objects = u.Reader->BuildDrawing();
+    u.Conv.SetLoading(false);
+    EXPECT_FALSE(objects.Failed()) << name << ": " << objects.FirstErrorMessage() << " " << objects.FailureDetail();
+    EXPECT_EQ(objects.Visited(), u.Reader->ObjectMap().Count()) << name;
+    std::uint64_t mismatches = 0;
+    for (const std::uint64_t m : objects.DataSizeMismatches()) mismatches += m;
+    EXPECT_EQ(mismatches, 0u) << name;
+  }
+}
+
+// A file cut in half loses the pages its maps point at.
+TEST(DwgR2007Corpus, TruncatedFileFailsClearly) {
+  const fs::path file = Corpus() / "bad" / "truncated50_Polyline.dwg";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  TsgDWGImage image;
+  std::string error = "(loaded)";
+  try {
+    image.LoadFromFile(file);
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  EXPECT_EQ(error.rfind("DWG file header is corrupted: ", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace kestrane
