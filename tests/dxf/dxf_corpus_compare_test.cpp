@@ -39,14 +39,8 @@ struct KnownDifference {
 };
 
 constexpr KnownDifference kKnown[] = {
-    // MESH is read into the proxy entity class, which keeps its graphics.
-    {"*", "MESH", 0, -1, "read as a proxy entity"},
-    {"*", "ACAD_PROXY_ENTITY", -1, 0, "the MESH entities, read as proxies"},
     // Kinds the reader's dispatch does not name are dropped.
-    {"*", "MULTILEADER", 0, -1, "not read"},
     {"*", "PDFUNDERLAY", 0, -1, "not read"},
-    {"*", "ARC_DIMENSION", 0, -1, "not read"},
-    {"*", "LARGE_RADIAL_DIMENSION", 0, -1, "not read"},
     {"*", "LIGHT", 0, -1, "not read"},
     {"*", "SECTIONOBJECT", 0, -1, "not read"},
     // The old 3DLINE has no class of its own: it is a line with Z values.

@@ -8,6 +8,7 @@
 #include "dxf/read/dxf_objects.h"
 #include "model/entities/acad_table.h"
 #include "model/entities/acis_entities.h"
+#include "model/entities/arc_dimensions.h"
 #include "model/tables/block.h"
 #include "model/entities/circular_entities.h"
 #include "model/entities/construction_lines.h"
@@ -553,6 +554,9 @@ class TdxfInsert : public TdxfEntity {
 class TdxfDimension : public TdxfInsert {
  public:
   TdxfDimension() : TdxfInsert(std::make_unique<TsgDXFDimension>()) { KeepsXData = true; }
+  explicit TdxfDimension(std::unique_ptr<TsgDXFDimension> model) : TdxfInsert(std::move(model)) {
+    KeepsXData = true;
+  }
   void Apply(TdxfLoader& l) override {
     TdxfInsert::Apply(l);
     auto& d = ModelAs<TsgDXFDimension>(*this);
@@ -583,6 +587,47 @@ class TdxfDimension : public TdxfInsert {
       ApplyDimOverride(d.Properties(), code, *XData, i);
     });
   }
+};
+
+// ARC_DIMENSION and LARGE_RADIAL_DIMENSION: the common dimension groups, then
+// a subclass of their own whose 70, 71, 40 and 41 are not the dimension's.
+class TdxfArcDimension : public TdxfDimension {
+ public:
+  explicit TdxfArcDimension(std::unique_ptr<TsgDXFDimension> model) : TdxfDimension(std::move(model)) {}
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    if (r.Code == 100) {
+      const std::string_view marker = TrimDxfValue(r.GetString());
+      own_ = marker == "AcDbArcDimension" || marker == "AcDbRadialDimensionLarge";
+      return;
+    }
+    if (own_) {
+      switch (r.Code) {
+        case 70: partial_ = r.GetInteger() != 0; return;
+        case 71: leader_ = r.GetInteger() != 0; return;
+        case 40: ownReals_[0] = r.GetFloat(); return;
+        case 41: ownReals_[1] = r.GetFloat(); return;
+        default: break;
+      }
+    }
+    TdxfDimension::TakeCode(l);
+  }
+  void Apply(TdxfLoader& l) override {
+    TdxfDimension::Apply(l);
+    if (auto* arc = dynamic_cast<TsgDXFArcDimension*>(Model)) {
+      arc->IsPartial = partial_;
+      arc->HasLeader = leader_;
+      arc->ArcStart = ownReals_[0];
+      arc->ArcEnd = ownReals_[1];
+      arc->LeaderPoint2 = Points[7];
+    } else if (auto* jogged = dynamic_cast<TsgDXFRadialDimensionLarge*>(Model)) {
+      jogged->JogAngle = ownReals_[0];
+    }
+  }
+
+ private:
+  bool own_ = false, partial_ = false, leader_ = false;
+  double ownReals_[2] = {0, 0};
 };
 
 class TdxfAcadTable : public TdxfInsert {
@@ -1181,7 +1226,7 @@ class TdxfOLE : public TdxfEntity {
   bool inData_ = false;
 };
 
-// ---- ACAD_PROXY_ENTITY, MESH
+// ---- ACAD_PROXY_ENTITY
 
 class TdxfProxy : public TdxfEntity {
  public:
@@ -1322,6 +1367,7 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"ACAD_PROXY_ENTITY", &Make<TdxfProxy>},
     {"ACAD_TABLE", &Make<TdxfAcadTable>},
     {"ARC", &Make<TdxfArc>},
+    {"ARC_DIMENSION", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfArcDimension>(std::make_unique<TsgDXFArcDimension>()); }},
     {"ATTDEF", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfAttdef>(std::make_unique<TsgDXFAttdef>()); }},
     {"ATTRIB", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfAttdef>(std::make_unique<TsgDXFAttrib>()); }},
     {"BODY", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFBody>()); }},
@@ -1332,13 +1378,15 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"HELIX", &Make<TdxfHelix>},
     {"IMAGE", &Make<TdxfImageEnt>},
     {"INSERT", &Make<TdxfInsert>},
+    {"LARGE_RADIAL_DIMENSION", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfArcDimension>(std::make_unique<TsgDXFRadialDimensionLarge>()); }},
     {"LEADER", &Make<TdxfLeader>},
     {"LINE", &Make<TdxfLine>},
     {"LWPOLYLINE", &Make<TdxfLWPline>},
-    {"MESH", &Make<TdxfProxy>},
+    {"MESH", &MakeMeshReader},
     {"MLINE", &Make<TdxfMLine>},
     {"MPOLYGON", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfHatch>(true); }},
     {"MTEXT", &Make<TdxfMText>},
+    {"MULTILEADER", &MakeMultiLeaderReader},
     {"OLE2FRAME", &Make<TdxfOLE>},
     {"OLEFRAME", &Make<TdxfOLE>},
     {"PLANESURFACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},

@@ -6,6 +6,7 @@
 #include "model/objects/dictionary.h"
 #include "model/objects/drawing_variables.h"
 #include "model/objects/field.h"
+#include "model/objects/mleader_style.h"
 #include "model/objects/mline_style.h"
 #include "model/objects/plot_settings.h"
 #include "model/entities/raster_entities.h"
@@ -305,6 +306,7 @@ constexpr ObjectReaderName kObjectReaders[] = {
     {"FIELD", &MakeReader<TdxfField>},
     {"FIELDLIST", &MakeReader<TdxfFieldList>},
     {"IMAGEDEF", &MakeReader<TdxfImageDef>},
+    {"MLEADERSTYLE", &MakeMLeaderStyleReader},
     {"MLINESTYLE", &MakeReader<TdxfMLStyle>},
     {"PLOTSETTINGS", &MakeReader<TdxfPlotSettings>},
     {"RASTERVARIABLES", [] { return std::unique_ptr<TdxfObject>(new TdxfRasterVariables(true)); }},
@@ -342,6 +344,7 @@ TsgDXFEntity* CollectionFor(TdxfLoader& l, const TsgDXFEntity& item) {
     return ObjectsDictionary(conv, "AcDbVariableDictionary");
   if (dynamic_cast<const TsgCADWipeoutVariables*>(&item)) return conv.Sections(msObjects);
   if (dynamic_cast<const TsgDXFPlotSettings*>(&item)) return ObjectsDictionary(conv, "PLOTSETTINGS");
+  if (dynamic_cast<const TsgCADMLeaderStyle*>(&item)) return ObjectsDictionary(conv, kMLeaderStyleDictionary);
   return nullptr;
 }
 

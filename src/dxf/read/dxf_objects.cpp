@@ -23,9 +23,10 @@ constexpr int kMaxNesting = 64;
 // Entity kinds of the dispatch. Kinds whose model class is still to come are
 // read into a stand-in that keeps their name.
 constexpr std::string_view kEntityNames[] = {
-    "3DFACE", "3DLINE", "3DSOLID", "ACAD_PROXY_ENTITY", "ACAD_TABLE", "ARC", "ATTDEF", "ATTRIB",
-    "BODY", "CIRCLE", "DIMENSION", "ELLIPSE", "HATCH", "HELIX", "IMAGE", "INSERT", "LEADER",
-    "LINE", "LWPOLYLINE", "MESH", "MLINE", "MPOLYGON", "MTEXT", "OLE2FRAME", "OLEFRAME",
+    "3DFACE", "3DLINE", "3DSOLID", "ACAD_PROXY_ENTITY", "ACAD_TABLE", "ARC", "ARC_DIMENSION",
+    "ATTDEF", "ATTRIB", "BODY", "CIRCLE", "DIMENSION", "ELLIPSE", "HATCH", "HELIX", "IMAGE",
+    "INSERT", "LARGE_RADIAL_DIMENSION", "LEADER", "LINE", "LWPOLYLINE", "MESH", "MLINE",
+    "MPOLYGON", "MTEXT", "MULTILEADER", "OLE2FRAME", "OLEFRAME",
     "PLANESURFACE", "POINT", "POLYLINE", "RAY", "REGION", "SHAPE", "SOLID", "SPLINE", "SURFACE",
     "TEXT", "TOLERANCE", "TRACE", "VERTEX", "VIEWPORT", "WIPEOUT", "XLINE"};
 

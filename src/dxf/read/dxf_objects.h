@@ -214,6 +214,10 @@ std::unique_ptr<TdxfObject> CreateEntityReader(std::string_view name);
 // The maker of an entity reader, or null for kinds without a model class.
 using TdxfReaderMaker = std::unique_ptr<TdxfObject> (*)();
 TdxfReaderMaker EntityReaderMaker(std::string_view name);
+// Readers of the multileader, its style and the subdivision mesh (files of their own).
+std::unique_ptr<TdxfObject> MakeMultiLeaderReader();
+std::unique_ptr<TdxfObject> MakeMLeaderStyleReader();
+std::unique_ptr<TdxfObject> MakeMeshReader();
 // Object readers of the OBJECTS section, or none.
 std::unique_ptr<TdxfObject> CreateObjectReader(std::string_view name);
 // Puts an object read from OBJECTS in the database collection of its kind;

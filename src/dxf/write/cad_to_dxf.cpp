@@ -494,6 +494,7 @@ void TsgCADtoDXF::WriteClasses() {
   struct ClassRow {
     std::string_view dxfName, className, application;
     int proxyFlags, entity;
+    TsgCADFileVersion from = acR13;
   };
   static constexpr ClassRow kClasses[] = {
       {"IMAGE", "RasterImage", "ISM", 2175, 1},
@@ -501,9 +502,15 @@ void TsgCADtoDXF::WriteClasses() {
       {"WIPEOUT", "Wipeout", "\"WipeOut\"", 2175, 1},
       {"WIPEOUTVARIABLES", "WipeoutVariables", "\"WipeOut\"", 0, 0},
       {"MPOLYGON", "MPolygon", "\"AcMPolygonObj15\"", 3071, 1},
+      {"MULTILEADER", "MLeader", "ACDB_MLEADER_CLASS", 1025, 1, acR2000},
+      {"MLEADERSTYLE", "MLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", 4095, 0, acR2000},
+      {"ARC_DIMENSION", "ArcDimension", "ObjectDBX Classes", 1025, 1, acR2000},
+      {"LARGE_RADIAL_DIMENSION", "RadialDimensionLarge", "ObjectDBX Classes", 1025, 1, acR2000},
+      {"MESH", "SubDMesh", "ObjectDBX Classes", 0, 1, acR2000},
   };
   WriteSectionStart("CLASSES");
   for (const ClassRow& c : kClasses) {
+    if (Version() < c.from) continue;
     WriteString(0, "CLASS");
     WriteString(1, c.dxfName);
     WriteString(2, std::string("AcDb") + std::string(c.className));

@@ -133,6 +133,18 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteHatch(const class TsgCADPolyPolygon& hatch);
   void WriteImage(const class TsgCADWipeout& image);
   void WriteMLine(const class TsgCADMLine& mline);
+  void WriteMultiLeader(const class TsgCADMultiLeader& leader);
+  void WriteMesh(const class TsgCADMesh& mesh);
+  // The handle an item is referred to by: a block's is its record's; 0 for none.
+  THandle LinkHandle(const TsgDXFEntity* item);
+  THandle StandardTextStyleHandle();
+  // The style a multileader is written with: its own, the drawing's "Standard",
+  // or a standard style written in OBJECTS.
+  THandle MLeaderStyleHandle(const class TsgCADMultiLeader& leader);
+  // Whether OBJECTS gets multileader styles: the drawing's, or one that a
+  // written multileader needs.
+  bool HasMLeaderStyles() const;
+  void WriteMLeaderStyles(THandle dictionary, THandle root);
   // The handle of the STANDARD multiline style written in OBJECTS.
   THandle StandardMLineStyleHandle();
   // Entities written as the entities of their replacement group; false when the
@@ -170,6 +182,7 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   std::map<std::string, std::uint64_t> unwritten_;
   std::map<std::string, std::uint64_t> leftOut_;
   THandle mlineStyleHandle_ = 0;
+  THandle mleaderStyleHandle_ = 0;
   // Image definitions that written images refer to, for OBJECTS.
   std::vector<const class TsgDXFImageDef*> imageDefs_;
 };

@@ -5,6 +5,7 @@
 
 #include "dxf/write/cad_to_dxf.h"
 #include "model/tables/block.h"
+#include "model/entities/arc_dimensions.h"
 #include "model/entities/boundary_path.h"
 #include "model/core/converter.h"
 #include "model/entities/dimension_entity.h"
@@ -55,7 +56,13 @@ void TsgCADtoDXF::ForgetNewHandles(const TsgDXFEntity& item) {
 }
 
 void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
-  WriteEntityHeader(e, "DIMENSION", "Dimension");
+  // Arc length and jogged radius dimensions came with 2000: older files get their block.
+  const auto* extended = dynamic_cast<const TsgDXFDimensionExtended*>(&e);
+  if (extended && Version() < acR2000) {
+    if (!WriteChildren(const_cast<TsgDXFDimension&>(e))) LeftOut(e);
+    return;
+  }
+  WriteEntityHeader(e, extended ? e.DxfTypeName() : std::string_view("DIMENSION"), "Dimension");
   if (!e.TextOverride.empty()) WriteString(1, e.TextOverride);
   if (!e.DimStyleName().empty()) WriteString(3, e.DimStyleName());
   // A dimension without its block is still written: readers build the block.
@@ -68,7 +75,24 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
   WriteExtrusion(e.GetExtrusion());
   WriteInt(70, e.Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag);
   if (e.TextRotation != 0) WriteFloat(53, e.TextRotation);
-  switch (e.Flags() & TsgDXFDimension::kTypeMask) {
+  if (const auto* arc = dynamic_cast<const TsgDXFArcDimension*>(&e)) {
+    WriteSubclass("ArcDimension");
+    WritePoint3(13, arc->LinDefPoint1);
+    WritePoint3(14, arc->LinDefPoint2);
+    WritePoint3(15, arc->RadDefPoint);
+    WriteInt(70, arc->IsPartial ? 1 : 0);
+    WriteFloat(40, arc->ArcStart);
+    WriteFloat(41, arc->ArcEnd);
+    WriteInt(71, arc->HasLeader ? 1 : 0);
+    WritePoint3(16, arc->ArcDefPoint);
+    WritePoint3(17, arc->LeaderPoint2);
+  } else if (const auto* jogged = dynamic_cast<const TsgDXFRadialDimensionLarge*>(&e)) {
+    WriteSubclass("RadialDimensionLarge");
+    WritePoint3(13, jogged->LinDefPoint1);
+    WritePoint3(14, jogged->LinDefPoint2);
+    WritePoint3(15, jogged->RadDefPoint);
+    WriteFloat(40, jogged->JogAngle);
+  } else switch (e.Flags() & TsgDXFDimension::kTypeMask) {
     case 0:
     case 1:
     case 7:

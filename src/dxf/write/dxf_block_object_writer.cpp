@@ -114,6 +114,7 @@ void TsgCADtoDXF::WriteObjects() {
     if (std::find(imageDefs.begin(), imageDefs.end(), def) == imageDefs.end())
       imageDefs.push_back(def);
   const THandle imageDict = imageDefs.empty() ? 0 : HandleOf(nullptr);
+  const THandle mleaderStyles = Version() >= acR2000 && HasMLeaderStyles() ? HandleOf(nullptr) : 0;
 
   dictionaryStart(root, 0);
   if (imageDict) entry("ACAD_IMAGE_DICT", imageDict);
@@ -122,6 +123,7 @@ void TsgCADtoDXF::WriteObjects() {
   entry("ACAD_WIPEOUT_VARS", wipeoutVars);
   entry("ACAD_MLINESTYLE", mlineStyles);
   if (layouts) entry("ACAD_LAYOUT", layoutDict);
+  if (mleaderStyles) entry("ACAD_MLEADERSTYLE", mleaderStyles);
 
   dictionaryStart(group, root);
   dictionaryStart(material, root);
@@ -177,6 +179,8 @@ void TsgCADtoDXF::WriteObjects() {
       if (TsgDXFLayout* layout = conv.Layouts(i))
         WriteLayoutObject(*layout, names[i], i, layoutDict);
   }
+
+  if (mleaderStyles) WriteMLeaderStyles(mleaderStyles, root);
 
   if (imageDict) {
     dictionaryStart(imageDict, root);

@@ -16,7 +16,9 @@
 #include "model/entities/hatch.h"
 #include "model/entities/insert_entities.h"
 #include "model/entities/leader_entity.h"
+#include "model/entities/mesh.h"
 #include "model/entities/mline.h"
+#include "model/entities/multileader.h"
 #include "model/entities/raster_entities.h"
 #include "model/core/model_error.h"
 #include "model/entities/mtext_entities.h"
@@ -86,6 +88,8 @@ TsgCADFileVersion FirstVersionOf(TsgEntityKind kind) {
       return acR13;
     case ekImage: case ekWipeout:
       return acR14;
+    case ekMultiLeader: case ekMesh:
+      return acR2000;
     default:
       return acR09;
   }
@@ -534,6 +538,12 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       return;
     case ekMLine:
       WriteMLine(static_cast<const TsgCADMLine&>(entity));
+      return;
+    case ekMultiLeader:
+      WriteMultiLeader(static_cast<const TsgCADMultiLeader&>(entity));
+      return;
+    case ekMesh:
+      WriteMesh(static_cast<const TsgCADMesh&>(entity));
       return;
     case ekAcadTable:
       // Written as a reference to the block that holds the table's drawing.
