@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "app/drawing_summary.h"
 #include "dwg/code_pages.h"
 #include "dwg/container/container_image.h"
+#include "dwg/dwg_error.h"
 #include "dwg/dwg_image.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/objects/object_database.h"
@@ -205,6 +207,45 @@ TEST(DwgR2007Corpus, ObjectsDecodeWithoutFailure) {
     for (const std::uint64_t m : objects.DataSizeMismatches()) mismatches += m;
     EXPECT_EQ(mismatches, 0u) << name;
   }
+}
+
+// The image without the bytes of the summary section, whose page is stored
+// without Reed-Solomon coding.
+std::vector<std::uint8_t> CodedSections(std::vector<std::uint8_t> image) {
+  const std::uint8_t* r = image.data() + TdwgContainerImage::kRecordsAt + 9 * 4;
+  const std::uint32_t seeker = r[1] | r[2] << 8 | r[3] << 16 | static_cast<std::uint32_t>(r[4]) << 24;
+  const std::uint32_t size = r[5] | r[6] << 8 | r[7] << 16 | static_cast<std::uint32_t>(r[8]) << 24;
+  std::fill_n(image.begin() + seeker, size, std::uint8_t{0});
+  return image;
+}
+
+// One wrong byte anywhere in a real file is corrected by the codewords it
+// falls in: the image stays the same. Runs of random bytes end the read
+// with the container's error or a warning, never a crash.
+TEST(DwgR2007Corpus, DamagedBytes) {
+  const fs::path path = Corpus() / kFolder / "Arc.dwg";
+  if (!fs::exists(path)) GTEST_SKIP() << "no corpus";
+  const std::string good = ReadFile(path);
+  const std::vector<std::uint8_t> want = CodedSections(ReadR2007Container(Bytes(good)).Image);
+  const size_t stride = SanitizerBuild() ? 211 : 31;
+  for (size_t i = 0; i < good.size(); i += stride) {
+    std::string bad = good;
+    bad[i] = static_cast<char>(~bad[i]);
+    EXPECT_EQ(CodedSections(ReadR2007Container(Bytes(bad)).Image), want) << "byte " << i;
+  }
+  std::mt19937 rng(21);
+  int failed = 0;
+  for (int trial = 0; trial < (SanitizerBuild() ? 40 : 200); ++trial) {
+    std::string bad = good;
+    const size_t at = rng() % good.size();
+    for (size_t i = at; i < std::min(good.size(), at + 2048); ++i) bad[i] = static_cast<char>(rng());
+    try {
+      ReadR2007Container(Bytes(bad));
+    } catch (const EsgError&) {
+      ++failed;
+    }
+  }
+  EXPECT_GT(failed, 0);
 }
 
 // A file cut in half loses the pages its maps point at.
