@@ -6,6 +6,8 @@
 #include "dwg/dwg_version.h"
 #include "dwg/legacy/legacy_reader.h"
 #include "dwg/objects/object_database.h"
+#include "dwg/objects/table_decoders.h"
+#include "model/tables/block.h"
 
 namespace kestrane {
 
@@ -13,6 +15,17 @@ namespace {
 
 // Every DWG file starts with its version text ("AC1015").
 constexpr size_t kVersionTextSize = 6;
+
+// Layout blocks left without a layout and without entities (their layouts
+// were empty) are no blocks of the drawing's user.
+void DropEmptyLayoutBlocks(TsgDXFConverter& conv) {
+  TsgDXFGroup* blocks = conv.Sections(msBlocks);
+  if (!blocks) return;
+  for (int i = blocks->Count() - 1; i >= 0; --i) {
+    auto* b = dynamic_cast<TsgDXFBlock*>(blocks->Items(i));
+    if (b && !b->IsLayoutBlock() && b->Count() == 0 && IsPaperSpaceBlockName(b->GetName())) blocks->DeleteEntity(i);
+  }
+}
 
 }  // namespace
 
@@ -35,6 +48,10 @@ void TsgDWGImage::LoadFromStream(std::string_view data) {
   }
 
   TdwgReader reader(conv, data, version);
+  auto report = [&] {
+    for (std::string& w : conv.Warnings) AddWarning(std::move(w));
+    conv.Warnings.clear();
+  };
   conv.SetLoading(true);
   try {
     reader.ReadSections();
@@ -44,12 +61,18 @@ void TsgDWGImage::LoadFromStream(std::string_view data) {
   } catch (...) {
     headerRead_ = reader.HeaderRead();
     conv.SetLoading(false);
+    report();
     throw;
   }
+  // The end of a load, as for every drawing: links by handle, completion of
+  // every item, the standard items, and the draw order.
+  conv.LinkLoadedItems();
+  conv.CompleteLoadedItems();
   conv.SetLoading(false);
-  // The control objects, dictionaries and layouts that make the drawing's
-  // tables and blocks come next; until then the load stops here.
-  throw ENotAvailable("DWG tables and objects are not read yet");
+  DropEmptyLayoutBlocks(conv);
+  conv.RequestDrawOrder();
+  report();
+  SelectDefaultLayout();
 }
 
 }  // namespace kestrane

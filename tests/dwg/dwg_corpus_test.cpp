@@ -70,7 +70,7 @@ TEST(DwgCorpus, R13To2000FilesAreReadUpToTheirObjects) {
       ++files;
       const std::string name = "dwg/" + std::string(folder) + "/" + file.filename().string();
       TsgDWGImage image;
-      EXPECT_EQ(LoadError(image, file), "DWG tables and objects are not read yet") << name;
+      EXPECT_EQ(LoadError(image, file), "(loaded)") << name;
       EXPECT_TRUE(image.HeaderRead()) << name;
       EXPECT_EQ(image.VersionText(), folder) << name;
       const TsgHeadVarStruct& h = image.Converter().HeadVarStruct;
@@ -110,9 +110,8 @@ TEST(DwgCorpus, R13To2000FilesAreReadUpToTheirObjects) {
 }
 
 // Values of the header section that our DXF reader also gets from the DXF
-// twin of a drawing. Names (current layer, styles, linetype) and, from 2000
-// on, the arrow blocks come from objects, which are not read yet. The handle
-// seeds differ: each twin was saved on its own, with its own new handles.
+// twin of a drawing, the names the header gives by handle included. The
+// handle seeds differ: each twin was saved on its own, with its own new handles.
 TEST(DwgCorpus, HeaderEqualsThatOfTheDxfTwin) {
   if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
   const std::vector<std::string_view> fromObjects = {"$CLAYER",  "$CELTYPE", "$TEXTSTYLE", "$DIMSTYLE",

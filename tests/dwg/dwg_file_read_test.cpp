@@ -53,8 +53,8 @@ TEST(DwgFileRead, VersionTexts) {
   };
   const std::string r14 = DwgFile(Fixture(acR14));
   const TCase kCases[] = {
-      {"AC1013" + r14.substr(6), "DWG tables and objects are not read yet"},
-      {r14, "DWG tables and objects are not read yet"},
+      {"AC1013" + r14.substr(6), "(loaded)"},
+      {r14, "(loaded)"},
       {"AC1016" + r14.substr(6), "Unsupported new DWG version ID: \"AC1016\""},
       {"AC1099" + r14.substr(6), "Unsupported new DWG version ID: \"AC1099\""},
       {"AC1000" + r14.substr(6), "Unsupported old DWG version ID: \"AC1000\""},
@@ -158,7 +158,7 @@ TEST(DwgFileRead, HeaderVariablesOf2000) {
     THeaderFixture f;
     f.TileMode = tileMode;
     TsgDWGImage image;
-    EXPECT_EQ(LoadError(image, DwgFile(f)), "DWG tables and objects are not read yet");
+    EXPECT_EQ(LoadError(image, DwgFile(f)), "(loaded)");
     EXPECT_EQ(image.Converter().HeadVarStruct.TileMode, tileMode ? 1 : 0);
   }
   THeaderFixture f;

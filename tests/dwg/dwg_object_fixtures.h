@@ -112,6 +112,9 @@ inline std::string AppIdObject(std::uint64_t handle, const std::string& name) {
   w.BS(0);   // no extended data
   w.BL(0);   // reactors
   w.TV(name);
+  w.B(false), w.BS(0), w.B(false);  // flags and external reference index
+  w.RC(0);
+  w.H(0, 4), w.H(0, 3), w.H(0, 5);  // owner, extended dictionary, external reference
   return ObjectBytes(w.Text());
 }
 

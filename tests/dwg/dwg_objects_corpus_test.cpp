@@ -87,7 +87,7 @@ TEST(DwgObjectsCorpus, DamagedObjectsFailWithAReaderError) {
   const size_t stride = SanitizerBuild() ? 7 : 1;
   for (const auto& [name, version] : files) {
     const std::string good = ReadFile(Corpus() / "dwg" / name);
-    ASSERT_EQ(LoadError(good), "DWG tables and objects are not read yet") << name;
+    ASSERT_EQ(LoadError(good), "(loaded)") << name;
     TsgDXFConverter conv;
     TdwgReader reader(conv, good, version);
     reader.ReadSections();
@@ -103,7 +103,7 @@ TEST(DwgObjectsCorpus, DamagedObjectsFailWithAReaderError) {
           bad[i] = b;
           ++loads;
           const std::string error = LoadError(bad);
-          if (error == "DWG tables and objects are not read yet") continue;
+          if (error == "(loaded)") continue;
           ++failed;
           EXPECT_EQ(error.rfind("EReadError: Entity handle = $", 0), 0u) << name << " byte " << i << ": " << error;
         }

@@ -584,7 +584,7 @@ TEST(DwgObjects, DamagedObjectsEndWithAReaderError) {
   };
   const THeaderFixture header;
   const std::string good = DwgFileWithObjects(header, objects);
-  ASSERT_EQ(LoadError(good), "DWG tables and objects are not read yet");
+  ASSERT_EQ(LoadError(good), "(loaded)");
   const size_t blobStart = 25 + 9 * 5 + 18 + testing::HeaderSection(header).size() + testing::ClassesSection({}).size();
   size_t blobSize = 0;
   for (const TObjectFixture& o : objects) blobSize += o.Bytes.size();
@@ -594,7 +594,7 @@ TEST(DwgObjects, DamagedObjectsEndWithAReaderError) {
       std::string bad = good;
       bad[i] = b;
       const std::string error = LoadError(bad);
-      if (error == "DWG tables and objects are not read yet") continue;
+      if (error == "(loaded)") continue;
       ++failed;
       EXPECT_EQ(error.rfind("EReadError: Entity handle = $", 0), 0u) << "byte " << i << ": " << error;
     }

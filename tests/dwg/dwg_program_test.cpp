@@ -50,8 +50,8 @@ const std::vector<std::string> kReportKeys = {"file", "format", "version", "enti
                                               "block_entities", "layers", "blocks", "layouts", "warnings",
                                               "error"};
 
-// Until objects are read a load of these releases ends after the header,
-// classes and object map; the report still shows the version and the header.
+// A load of these releases reads the whole drawing; the report shows the
+// version and the header.
 TEST(DwgProgram, InfoOfR13To2000FilesShowsTheHeader) {
   if (!fs::is_directory(kCorpus / "dwg")) GTEST_SKIP() << "no corpus";
   int files = 0;
@@ -62,10 +62,10 @@ TEST(DwgProgram, InfoOfR13To2000FilesShowsTheHeader) {
     for (size_t i = 0; i < paths.size(); i += UnderSanitizers() ? 5 : 1) {
       ++files;
       const TRun run = Info("--json --header '" + paths[i].string() + "'");
-      EXPECT_EQ(run.status, 1) << paths[i];
+      EXPECT_EQ(run.status, 0) << paths[i];
       EXPECT_EQ(run.report["format"], "dwg");
       EXPECT_EQ(run.report["version"], folder) << paths[i];
-      EXPECT_EQ(run.report["error"], "DWG tables and objects are not read yet") << paths[i];
+      EXPECT_TRUE(run.report["error"].is_null()) << paths[i];
       const json& header = run.report["header"];
       ASSERT_TRUE(header.is_object()) << paths[i];
       EXPECT_EQ(header.size(), 56u) << paths[i];
@@ -77,12 +77,12 @@ TEST(DwgProgram, InfoOfR13To2000FilesShowsTheHeader) {
 
   // Without the option the report keeps its keys.
   const TRun plain = Info("--json '" + (kCorpus / "dwg" / "AC1015" / "Arc.dwg").string() + "'");
-  EXPECT_EQ(plain.status, 1);
+  EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(Keys(plain.report), kReportKeys);
 
-  // The text report lists the header after the error.
+  // The text report lists the header after the counts.
   const TRun text = Info("--header '" + (kCorpus / "dwg" / "AC1015" / "Arc.dwg").string() + "'");
-  EXPECT_EQ(text.status, 1);
+  EXPECT_EQ(text.status, 0);
   EXPECT_NE(text.out.find("header:\n  $CECOLOR      256\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("\n  $ACADVER      AC1015\n"), std::string::npos) << text.out;
 }

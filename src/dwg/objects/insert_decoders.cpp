@@ -167,7 +167,9 @@ void TdwgDimDiameter::ReadDimensionData() {
 
 void TdwgBlock::ReadEntityData() { S.ReadText(); }
 
-TsgDXFEntity* TdwgBlock::GetOwner() { return Conv().Sections(msBlocks); }
+// A BLOCK entity is read for its block record, into the record's block; one
+// reached on its own has no block to go to.
+TsgDXFEntity* TdwgBlock::GetOwner() { return nullptr; }
 
 int TdwgBlock::AddToOwner(TsgDXFEntity& owner) {
   const int held = owner.IndexOfEntity(item_.get());

@@ -2,12 +2,15 @@
 #include "dwg/objects/object_database.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <type_traits>
 
 #include "dwg/dwg_error.h"
 #include "dwg/dwg_reader.h"
 #include "dwg/objects/entity_decoders.h"
+#include "dwg/objects/object_decoders.h"
+#include "dwg/objects/table_decoders.h"
 #include "dwg/object_streams.h"
 #include "model/core/section.h"
 #include "model/objects/dictionary.h"
@@ -25,6 +28,8 @@ constexpr int kImageType = 54, kImageDefType = 55;  // reached through classes o
 constexpr int kProxyEntityKind = 83;
 constexpr int kLastKind = 93;
 constexpr int kAppIdKind = 67;
+constexpr int kBlockRecordKind = 49;
+constexpr int kBlockEntityKind = 4;
 
 // Decodes one object with decoder D into a new model item of class M: the
 // decoder lives on this frame of the stack while the object is read,
@@ -36,31 +41,41 @@ TdwgDecoded DecodeWith(TdwgDataBase& db, const TdwgFrame& f, bool spacesOnly) {
   ObjectMapEntry& e = db.Map()[f.Index];
   // The entry holds the item before anything is read, so that lookups made
   // while it is read or resolved (an owner that refers back) find it.
-  e.Item = d.Item();
+  e.Item = d.EntryOf(d.Item());
   e.Kind = static_cast<std::int16_t>(f.Kind);
   d.Read();
   d.Resolve();
   TsgDXFEntity* placed = d.Place(spacesOnly);
-  e.Item = placed;
-  return {placed, d.NextEntity(), true};
+  e.Item = d.EntryOf(placed);
+  return {e.Item, d.NextEntity(), true};
 }
 
 using TdwgDecodeFn = TdwgDecoded (*)(TdwgDataBase&, const TdwgFrame&, bool);
 
+}  // namespace
+
+class TdwgNoDecoder {};
+class TdwgNotReadYet {};
+
+namespace {
+
 template <class D, class M>
 constexpr TdwgDecodeFn DecoderOf() {
-  if constexpr (std::is_same_v<D, TdwgNoDecoder>) return nullptr;
+  if constexpr (std::is_same_v<D, TdwgNoDecoder> || std::is_same_v<D, TdwgNotReadYet>) return nullptr;
   else return &DecodeWith<D, M>;
 }
 
-// The decoder of each kind, from the kind table.
+// The decoder of each kind, its DXF name and whether its decoder is still to come, from the kind table.
 struct TdwgKindRow {
   TdwgDecodeFn Decode = nullptr;
+  std::string_view Name;
+  bool NotReadYet = false;
 };
 const std::array<TdwgKindRow, kLastKind + 1>& KindRows() {
   static const std::array<TdwgKindRow, kLastKind + 1> rows = [] {
     std::array<TdwgKindRow, kLastKind + 1> r{};
-#define X(kind, dxf, cls, decoder, model) r[kind].Decode = DecoderOf<decoder, model>();
+#define X(kind, dxf, cls, decoder, model) \
+  r[kind] = {DecoderOf<decoder, model>(), dxf, std::is_same_v<decoder, TdwgNotReadYet>};
 #include "dwg/objects/object_kinds.def"
 #undef X
     return r;
@@ -68,9 +83,18 @@ const std::array<TdwgKindRow, kLastKind + 1>& KindRows() {
   return rows;
 }
 
-}  // namespace
+// The kinds whose objects are entities: the fixed entity types and the
+// entity kinds classes reach.
+bool IsEntityKind(int kind) {
+  // Block and sequence ends and BLOCK entities stand for their owners.
+  if (kind >= 1 && kind <= 47) return kind != 42 && kind != 4 && kind != 5 && kind != 6 && kind != 9;
+  switch (kind) {
+    case 54: case 74: case 77: case 78: case 83: case 84: case 85: case 87: case 88: return true;
+    default: return false;
+  }
+}
 
-class TdwgNoDecoder {};
+}  // namespace
 
 TdwgDataBase::TdwgDataBase(TsgDXFConverter& conv, std::span<const std::uint8_t> image, TsgCADFileVersion version,
                            TdwgObjectMap& map, const TdwgClassTable& classes, const TdwgHeaderHandles& handles)
@@ -190,6 +214,7 @@ TdwgDecoded TdwgDataBase::DecodeObject(size_t index, bool spacesOnly) {
   const TdwgDecodeFn decode = f.Kind >= 0 ? KindRows()[static_cast<size_t>(f.Kind)].Decode : nullptr;
   if (!decode) {
     Visit(e);
+    if (f.Kind >= 0) ++skippedByKind_[static_cast<size_t>(f.Kind)];
     return {};
   }
   Visit(e);
@@ -350,6 +375,16 @@ void TdwgDataBase::BuildDrawing() {
   spaces_[0] = spaces_[1] = nullptr;
   lineTypes_[0] = lineTypes_[1] = lineTypes_[2] = nullptr;
   lastFound_ = {};
+  modelRecord_ = handles_.ModelSpaceBlockRecord;
+  paperRecord_ = handles_.PaperSpaceBlockRecord;
+  blockEntries_.clear();
+  activeVPort_ = 0;
+  namedObjects_.clear();
+  layoutViewports_.clear();
+  // The blocks of model and paper space are those of the database's first
+  // two layouts until the file's layouts are in place.
+  SpaceBlock(false);
+  SpaceBlock(true);
 
   for (const THandle control : {handles_.AppIdControl, handles_.StyleControl, handles_.LineTypeControl,
                                 handles_.LayerControl, handles_.BlockControl, handles_.DimStyleControl,
@@ -362,8 +397,206 @@ void TdwgDataBase::BuildDrawing() {
   for (size_t i = 0; i < map_.Count() && !Failed(); ++i)
     if (!map_[i].Visits) DecodeObject(i, spacesOnly);
 
-  if (!Failed()) SetCurrentNames();
+  if (!Failed()) {
+    MoveNamedDictionaries();
+    ArrangeLayouts();
+    SetCurrentNames();
+  }
+  ReportEntitiesNotRead();
   if (OnProgress) OnProgress(2, visited_, map_.Count());
+}
+
+// Entities of kinds without a decoder, per DXF type name, in the words the
+// DXF reader uses for the entities it skips.
+void TdwgDataBase::ReportEntitiesNotRead() {
+  std::map<std::string_view, std::pair<std::uint32_t, std::uint32_t>> counts;  // not read, not read yet
+  for (size_t kind = 0; kind < skippedByKind_.size() && kind <= kLastKind; ++kind) {
+    if (skippedByKind_[kind] == 0 || !IsEntityKind(static_cast<int>(kind))) continue;
+    const TdwgKindRow& row = KindRows()[kind];
+    const std::string_view name = row.Name.empty() ? std::string_view("UNKNOWN") : row.Name;
+    (row.NotReadYet ? counts[name].second : counts[name].first) += skippedByKind_[kind];
+  }
+  for (const auto& [name, n] : counts) {
+    if (n.first) conv_.Warnings.push_back(std::string(name) + " entities are not read: " + std::to_string(n.first));
+    if (n.second)
+      conv_.Warnings.push_back(std::string(name) + " entities are not read yet: " + std::to_string(n.second));
+  }
+  std::map<std::string_view, std::uint32_t> lost;
+  for (size_t kind = 0; kind < notPlacedByKind_.size() && kind <= kLastKind; ++kind)
+    if (notPlacedByKind_[kind] != 0 && IsEntityKind(static_cast<int>(kind)))
+      lost[KindRows()[kind].Name] += notPlacedByKind_[kind];
+  for (const auto& [name, n] : lost)
+    conv_.Warnings.push_back(std::string(name) + " entities are not kept (no owner takes them): " + std::to_string(n));
+}
+
+// ---- what tables and objects note for each other
+
+TsgDXFEntity* TdwgDataBase::OwnerByHandle(THandle h) {
+  if (h == 0) return nullptr;
+  TLastFound& last = lastFound_[static_cast<size_t>(TdwgRole::Any)];
+  std::int64_t i = last.Handle == h ? last.Index : map_.IndexOf(h);
+  if (i < 0) return nullptr;
+  last = {h, i};
+  TsgDXFEntity* item = ObjectByIndex(static_cast<size_t>(i));
+  if (item && map_[static_cast<size_t>(i)].Kind == kBlockRecordKind)
+    return &static_cast<TsgDXFBlockRecord*>(item)->Block();
+  return item;
+}
+
+void TdwgDataBase::SetSpaceRecords(THandle model, THandle paper, const std::vector<THandle>& entries) {
+  modelRecord_ = model;
+  paperRecord_ = paper;
+  blockEntries_ = entries;
+}
+
+std::int64_t TdwgDataBase::BlockControlPosition(THandle h) const {
+  const auto it = std::find(blockEntries_.begin(), blockEntries_.end(), h);
+  return it == blockEntries_.end() ? -1 : it - blockEntries_.begin();
+}
+
+void TdwgDataBase::DecodeBlockEntity(THandle h, TsgDXFBlock& block) {
+  const std::int64_t i = map_.IndexOf(h);
+  if (i < 0) return;
+  ObjectMapEntry& e = map_[static_cast<size_t>(i)];
+  if (e.Visits) return;
+  TdwgFrame f;
+  try {
+    f = Frame(static_cast<size_t>(i));
+  } catch (const EReadError& x) {
+    Visit(e);
+    RecordFailure(e.Handle, TdwgFailure::ReadError, x.what());
+    return;
+  }
+  if (f.Kind != kBlockEntityKind) return;  // left to the final pass
+  Visit(e);
+  ++decodedByKind_[kBlockEntityKind];
+  TdwgBlock d(*this, f, std::make_unique<TsgDXFBlock>());
+  e.Item = &block;
+  e.Kind = static_cast<std::int16_t>(f.Kind);
+  d.Read();
+  d.Resolve();
+  block.SetHandle(f.Handle);
+  if (TsgDXFLayer* layer = d.Item()->Layer()) block.SetLayer(layer);
+}
+
+void TdwgDataBase::TableInstalled(TsgDXFTable& table) {
+  if (SameName(table.GetName(), "LTYPE")) ForgetStandardLineTypes();
+  lastFound_ = {};
+}
+
+void TdwgDataBase::NoteNamedObject(std::string_view key, THandle h) {
+  if (h != 0) namedObjects_.emplace_back(std::string(key), h);
+}
+
+THandle TdwgDataBase::NamedObjectHandle(std::string_view key) const {
+  if (SameName(key, "ACAD_LAYOUT") && handles_.LayoutsDictionary != 0) return handles_.LayoutsDictionary;
+  if (SameName(key, "ACAD_MLINESTYLE") && handles_.MLineStyleDictionary != 0) return handles_.MLineStyleDictionary;
+  for (const auto& [name, h] : namedObjects_)
+    if (name == key) return h;
+  return 0;
+}
+
+std::string_view TdwgDataBase::NamedObjectName(THandle h) const {
+  if (h == 0) return {};
+  for (const std::string_view key : {"ACAD_LAYOUT", "ACAD_MLINESTYLE", "ACAD_IMAGE_DICT", "AcDbVariableDictionary"})
+    if (NamedObjectHandle(key) == h) return key;
+  return {};
+}
+
+void TdwgDataBase::NoteLayoutViewports(THandle record, std::vector<THandle> viewports) {
+  layoutViewports_.emplace_back(record, std::move(viewports));
+}
+
+// The entries of the named-object dictionary that the database keeps as
+// collections of its own go to the objects section under the collection's
+// name, in place of the empty ones a new database has.
+void TdwgDataBase::MoveNamedDictionaries() {
+  TsgDXFGroup* objects = conv_.Sections(msObjects);
+  if (!objects) return;
+  TsgDXFEntity* nod = nullptr;
+  for (int i = 0; i < objects->Count() && !nod; ++i)
+    if (objects->Items(i)->Handle() == handles_.NamedObjectsDictionary && handles_.NamedObjectsDictionary != 0)
+      nod = objects->Items(i);
+  if (!nod) return;
+  static constexpr std::pair<std::string_view, std::string_view> kMoves[] = {
+      {"ACAD_LAYOUT", "LAYOUTS"},
+      {"ACAD_IMAGE_DICT", "IMAGEDEFS"},
+      {"ACAD_MLINESTYLE", "MLINESTYLES"},
+      {"ACAD_TABLESTYLE", "TABLESTYLES"},
+      {"ACAD_PLOTSETTINGS", "PLOTSETTINGS"},
+      {"ACAD_IMAGE_VARS", "RASTERVARIABLES"},
+      {"ACAD_WIPEOUT_VARS", "WIPEOUTVARIABLES"},
+      {"AcDbVariableDictionary", "AcDbVariableDictionary"}};
+  for (const auto& [key, name] : kMoves) {
+    int at = -1;
+    for (int i = 0; i < nod->Count() && at < 0; ++i)
+      if (SameName(nod->Items(i)->GetName(), key)) at = i;
+    if (at < 0) continue;
+    std::unique_ptr<TsgDXFEntity> item = nod->DeleteEntity(at);
+    for (int j = objects->Count() - 1; j >= 0; --j) {
+      TsgDXFEntity* old = objects->Items(j);
+      if (!SameName(old->GetName(), name)) continue;
+      for (int k = 0; k < old->Count(); ++k)
+        if (auto* layout = dynamic_cast<TsgDXFLayout*>(old->Items(k))) layout->SetBlock(nullptr);
+      // Kept aside by the database: something may still point at it.
+      conv_.KeepOrphan(objects->DeleteEntity(j));
+    }
+    item->SetName(name);
+    objects->AddEntity(std::move(item));
+  }
+}
+
+// The model layout first, the others by tab order; a space block without a
+// layout gets one; layouts without entities go, with their blocks, except
+// the blocks of model and paper space.
+void TdwgDataBase::ArrangeLayouts() {
+  TsgDXFDictionary* dict = conv_.LayoutsDictionary();
+  if (!dict) dict = dynamic_cast<TsgDXFDictionary*>(conv_.AddStandardTable(msLayouts));
+  if (!dict) return;
+  TsgDXFBlock* model = spaces_[0];
+  TsgDXFBlock* paper = spaces_[1];
+  auto give = [&](TsgDXFBlock* block, std::string_view name) {
+    if (!block || (block->Layout() && dict->IndexOfEntity(block->Layout()) >= 0)) return;
+    auto layout = std::make_unique<TsgDXFLayout>();
+    layout->SetName(name);
+    layout->SetConverter(&conv_);
+    TsgDXFLayout* raw = layout.get();
+    if (dict->AddEntity(std::move(layout)) >= 0) raw->SetBlock(block);
+  };
+  give(model, "Model");
+  give(paper, "Layout1");
+  std::vector<std::unique_ptr<TsgDXFEntity>> layouts;
+  while (dict->Count() > 0) layouts.push_back(dict->DeleteEntity(dict->Count() - 1));
+  std::reverse(layouts.begin(), layouts.end());
+  auto tab = [](const std::unique_ptr<TsgDXFEntity>& e) {
+    const auto* l = dynamic_cast<const TsgDXFLayout*>(e.get());
+    return l ? l->TabOrder : 0;
+  };
+  auto isModel = [&](const std::unique_ptr<TsgDXFEntity>& e) {
+    const auto* l = dynamic_cast<const TsgDXFLayout*>(e.get());
+    return l && model && l->BlockIfAny() == model;
+  };
+  const auto m = std::find_if(layouts.begin(), layouts.end(), isModel);
+  if (m != layouts.end()) std::rotate(layouts.begin(), m, m + 1);
+  const auto rest = layouts.begin() + (m != layouts.end() ? 1 : 0);
+  std::stable_sort(rest, layouts.end(), [&](const auto& a, const auto& b) { return tab(a) < tab(b); });
+  for (auto& l : layouts) dict->AddEntity(std::move(l));
+
+  TsgDXFGroup* blocks = conv_.Sections(msBlocks);
+  for (int i = dict->Count() - 1; i >= 1; --i) {
+    auto* layout = dynamic_cast<TsgDXFLayout*>(dict->Items(i));
+    if (!layout) continue;
+    TsgDXFBlock* block = layout->BlockIfAny();
+    if (block && block->Count() > 0) continue;
+    layout->SetBlock(nullptr);
+    dict->DeleteEntity(i);
+    if (!block || i == 1 || block == model || block == paper || !blocks) continue;
+    bool shared = false;
+    for (int j = 0; j < dict->Count() && !shared; ++j)
+      if (auto* other = dynamic_cast<TsgDXFLayout*>(dict->Items(j))) shared = other->BlockIfAny() == block;
+    if (shared) continue;
+    if (const int at = blocks->IndexOfEntity(block); at >= 0) blocks->DeleteEntity(at);
+  }
 }
 
 // The current layer, linetype, text and dimension styles of the header are
@@ -378,6 +611,19 @@ void TdwgDataBase::SetCurrentNames() {
   for (size_t i = 0; i < std::size(kNames); ++i)
     if (TsgDXFEntity* item = ObjectByHandle(kNames[i].first, kNames[i].second))
       if (!item->GetName().empty()) *targets[i] = std::string(item->GetName());
+  // From 2000 the arrows of the header are blocks given by handle; a block
+  // that is not found leaves the arrow not set (DIMBLK: the default arrow).
+  if (version_ < acR2000) return;
+  const std::pair<THandle, std::uint8_t*> kArrows[] = {{handles_.DimBlk, &h.DimProps.DimBlk},
+                                                       {handles_.DimBlk1, &h.DimProps.DimBlk1},
+                                                       {handles_.DimBlk2, &h.DimProps.DimBlk2},
+                                                       {handles_.DimLdrBlk, &h.DimProps.DimLdrBlk}};
+  for (const auto& [handle, target] : kArrows) {
+    TsgDXFEntity* record = ObjectByHandle(handle, TdwgRole::BlockRecord);
+    if (record) *target = ArrowTypeFromName(record->GetName(), datUserArrow);
+    else *target = target == &h.DimProps.DimBlk ? static_cast<std::uint8_t>(datClosedFilled)
+                                                 : static_cast<std::uint8_t>(datNotSet);
+  }
 }
 
 }  // namespace kestrane

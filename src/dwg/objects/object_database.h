@@ -17,6 +17,7 @@
 namespace kestrane {
 
 class TsgDXFBlock;
+class TsgDXFTable;
 class TdwgDataStorage;
 struct TdwgHeaderHandles;
 
@@ -70,6 +71,9 @@ class TdwgDataBase {
   // Counts of objects decoded by kind (what a load gives, for reports and tests).
   const std::array<std::uint32_t, 128>& DecodedByKind() const { return decodedByKind_; }
 
+  // Objects framed but not decoded, by kind (no decoder, or one still to come).
+  const std::array<std::uint32_t, 128>& SkippedByKind() const { return skippedByKind_; }
+
   // Entities whose fields ended elsewhere than where their data size says
   // the handles start, by kind (a decoder that reads too much or too little).
   void NoteDataSizeMismatch(int kind) { ++mismatchByKind_[static_cast<size_t>(kind) & 127]; }
@@ -97,10 +101,49 @@ class TdwgDataBase {
   // Framing of one object, checked against the image; throws EReadError.
   TdwgFrame Frame(size_t index) const;
 
+  // --- what the tables and objects note for each other and the build
+  const TdwgHeaderHandles& Handles() const { return handles_; }
+  const TdwgClassTable& Classes() const { return classes_; }
+  // The container an item of that handle gives its children: a block
+  // record gives its block.
+  TsgDXFEntity* OwnerByHandle(THandle h);
+  // The model and paper space block records and the entries of the block
+  // control, whose positions name anonymous blocks.
+  void SetSpaceRecords(THandle model, THandle paper, const std::vector<THandle>& entries);
+  THandle SpaceRecord(bool paper) const { return paper ? paperRecord_ : modelRecord_; }
+  std::int64_t BlockControlPosition(THandle h) const;
+  // Reads the BLOCK entity of a block record into the record's block (its
+  // handle and layer).
+  void DecodeBlockEntity(THandle h, TsgDXFBlock& block);
+  void TableInstalled(TsgDXFTable& table);
+  void ForgetStandardLineTypes() { lineTypes_[0] = lineTypes_[1] = lineTypes_[2] = nullptr; }
+  void NoteAcadApplication(THandle h) {
+    if (h != 0) acadApp_ = h;
+  }
+  // The first active viewport noted wins.
+  void NoteActiveVPort(THandle h) {
+    if (activeVPort_ == 0) activeVPort_ = h;
+  }
+  THandle ActiveVPortHandle() const { return activeVPort_; }
+  // Entries of the named-object dictionary, by key.
+  void NoteNamedObject(std::string_view key, THandle h);
+  THandle NamedObjectHandle(std::string_view key) const;
+  // The name a dictionary takes from the named-object dictionary's entry
+  // that points at it ("ACAD_LAYOUT"), or nothing.
+  std::string_view NamedObjectName(THandle h) const;
+  // The viewports of a layout, by the handle of its block record.
+  void NoteLayoutViewports(THandle record, std::vector<THandle> viewports);
+  const std::vector<std::pair<THandle, std::vector<THandle>>>& LayoutViewports() const { return layoutViewports_; }
+  // Entities that found no owner to take them, by kind.
+  void NoteNotPlaced(int kind) { ++notPlacedByKind_[static_cast<size_t>(kind) & 127]; }
+
  private:
   friend class TdwgObject;
   void Visit(ObjectMapEntry& e);
   void SetCurrentNames();
+  void ReportEntitiesNotRead();
+  void MoveNamedDictionaries();
+  void ArrangeLayouts();
 
   TsgDXFConverter& conv_;
   std::span<const std::uint8_t> image_;
@@ -126,6 +169,13 @@ class TdwgDataBase {
   std::vector<THandle> otherApps_;
   std::array<std::uint32_t, 128> decodedByKind_{};
   std::array<std::uint32_t, 128> mismatchByKind_{};
+  std::array<std::uint32_t, 128> skippedByKind_{};
+  std::array<std::uint32_t, 128> notPlacedByKind_{};
+  THandle modelRecord_ = 0, paperRecord_ = 0;
+  std::vector<THandle> blockEntries_;
+  THandle activeVPort_ = 0;
+  std::vector<std::pair<std::string, THandle>> namedObjects_;
+  std::vector<std::pair<THandle, std::vector<THandle>>> layoutViewports_;
 };
 
 }  // namespace kestrane

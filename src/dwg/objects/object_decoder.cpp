@@ -158,10 +158,16 @@ void TdwgObject::ReadReactorHandles(std::int32_t count, bool xdicPresent) {
   const THandle h = frame_.Handle;
   if (!R2004()) {
     // Reactors (code 4) until the extended dictionary (code 3), which is always there.
-    for (unsigned code = 0; code != 3;) S.ReadHandle(h, &code);
+    for (unsigned code = 0; code != 3;) {
+      const THandle r = S.ReadHandle(h, &code);
+      if (code == 4 && firstReactor_ == 0) firstReactor_ = r;
+    }
     return;
   }
-  for (std::uint32_t i = 0, n = CheckedCount(count, kMinHandleBits, "reactors"); i < n; ++i) S.ReadHandle(h);
+  for (std::uint32_t i = 0, n = CheckedCount(count, kMinHandleBits, "reactors"); i < n; ++i) {
+    const THandle r = S.ReadHandle(h);
+    if (i == 0) firstReactor_ = r;
+  }
   if (xdicPresent) S.ReadHandle(h);
 }
 
@@ -189,7 +195,7 @@ void TdwgObject::ReadChildHandles(std::int32_t count) {
 
 TsgDXFEntity* TdwgObject::Lookup(THandle h, TdwgRole role) { return h ? Db.ObjectByHandle(h, role) : nullptr; }
 
-TsgDXFEntity* TdwgObject::GetOwner() { return Lookup(ownerHandle_); }
+TsgDXFEntity* TdwgObject::GetOwner() { return ownerHandle_ ? Db.OwnerByHandle(ownerHandle_) : nullptr; }
 
 int TdwgObject::AddToOwner(TsgDXFEntity& owner) { return owner.AddEntity(std::move(item_)); }
 
@@ -247,6 +253,7 @@ TsgDXFEntity* TdwgObject::Place(bool spacesOnly) {
   const int index = owner && owner != raw ? AddToOwner(*owner) : -1;
   item_.reset();
   if (index < 0) {
+    if (IsEntity()) Db.NoteNotPlaced(frame_.Kind);
     Db.Forget(children);
     return nullptr;
   }
@@ -348,7 +355,7 @@ TsgDXFEntity* TdwgEntity::GetOwner() {
   switch (mode_) {
     case 1: return Db.SpaceBlock(true);
     case 2: return Db.SpaceBlock(false);
-    default: return Lookup(ownerHandle_);
+    default: return ownerHandle_ ? Db.OwnerByHandle(ownerHandle_) : nullptr;
   }
 }
 

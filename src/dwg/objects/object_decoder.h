@@ -62,7 +62,10 @@ class TdwgObject {
   // Places the item in its owner and gives up the decoder's hold on it; the
   // result is the placed item or none (then the item is freed). With
   // `spacesOnly` an entity is placed only in the model or paper space block.
-  TsgDXFEntity* Place(bool spacesOnly = false);
+  virtual TsgDXFEntity* Place(bool spacesOnly = false);
+  // What the object map keeps for an item of this decoder (a block record
+  // keeps the record of its block).
+  virtual TsgDXFEntity* EntryOf(TsgDXFEntity* item) const { return item; }
 
   virtual bool IsEntity() const { return false; }
   virtual TsgDXFEntity* GetOwner();
@@ -71,6 +74,7 @@ class TdwgObject {
   THandle Handle() const { return frame_.Handle; }
   int Kind() const { return frame_.Kind; }
   THandle NextEntity() const { return nextEntity_; }
+  THandle OwnerHandle() const { return ownerHandle_; }
   TsgDXFEntity* Item() const { return item_.get(); }
 
  protected:
@@ -113,6 +117,7 @@ class TdwgObject {
   std::vector<THandle> children_;
   THandle nextEntity_ = 0;
   std::int32_t reactorCount_ = 0;
+  THandle firstReactor_ = 0;
   bool xdicPresent_ = false;
   bool hasChildren_ = false;
   std::string entryName_;       // table entries
@@ -159,7 +164,9 @@ class TdwgEntity : public TdwgObject {
   THandle layer_ = 0, lineType_ = 0, colorBook_ = 0;
 };
 
-// Kinds known to the table without a decoder yet.
+// Kinds known to the table without a decoder.
 class TdwgNoDecoder;
+// Entity kinds whose decoder is still to come: counted and reported as not read yet.
+class TdwgNotReadYet;
 
 }  // namespace kestrane
