@@ -28,11 +28,27 @@ namespace {
 namespace fs = std::filesystem;
 using Counts = std::map<std::string, int>;
 
-// What a source entity is written as from R14 on, where the writer replaces a kind.
-std::string WrittenType(std::string_view type) {
+// The kinds that came with 2000, and what each is written as before it: one
+// entity of that kind, or several (a multileader: its leaders and its content).
+struct NewerKind {
+  const char* type;
+  const char* replacement;
+  bool one;
+};
+constexpr NewerKind kNewerKinds[] = {{"ARC_DIMENSION", "INSERT", true},
+                                     {"LARGE_RADIAL_DIMENSION", "INSERT", true},
+                                     {"MESH", "POLYLINE", true},
+                                     {"MULTILEADER", "LEADER", false}};
+
+// What a source entity is written as from R14 on, where the writer replaces a
+// kind by one entity; "" where it becomes several.
+std::string WrittenType(std::string_view type, TsgCADFileVersion version) {
   if (type == "HELIX") return "SPLINE";
   if (type == "ACAD_TABLE") return "INSERT";
   if (type == "MPOLYGON") return "HATCH";
+  if (version < acR2000)
+    for (const NewerKind& k : kNewerKinds)
+      if (type == k.type) return k.one ? k.replacement : "";
   return std::string(type);
 }
 
@@ -56,13 +72,16 @@ bool IsDecomposed(std::string_view type) {
   return type == "REGION" || type == "BODY" || type == "3DSOLID" || type == "ACAD_PROXY_ENTITY";
 }
 
-Counts ModelCounts(TsgCADImage& image, bool replaced, bool& comparable) {
+// Model-space counts by type; with a target version, by the type each entity is written as.
+Counts ModelCounts(TsgCADImage& image, const TsgCADFileVersion* target, bool& comparable) {
   Counts counts;
   const TsgDXFBlock* model = image.Converter().ModelSpaceBlock();
   for (int i = 0; model && i < model->Count(); ++i) {
     const std::string_view type = model->Items(i)->DxfTypeName();
     if (IsDecomposed(type)) comparable = false;
-    ++counts[replaced ? WrittenType(type) : std::string(type)];
+    const std::string written = target ? WrittenType(type, *target) : std::string(type);
+    if (written.empty()) comparable = false;
+    ++counts[written];
   }
   return counts;
 }
@@ -149,6 +168,7 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
     TsgCADFileVersion version;
     Counts want;  // model-space counts ezdxf and our reader must find, when comparable
     bool comparable;
+    Counts sourceCounts;  // the source's own model-space counts
   };
   std::vector<Written> written;
   for (std::size_t n = 0; n < sources.size(); n += step) {
@@ -159,9 +179,11 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
     } catch (const std::exception&) {
       continue;  // only files our reader loads
     }
-    bool comparable = true;
-    const Counts replaced = ModelCounts(image, true, comparable);
+    bool sourceComparable = true;
+    const Counts sourceCounts = ModelCounts(image, nullptr, sourceComparable);
     for (const auto& [version, tag] : versions) {
+      bool comparable = true;
+      const Counts replaced = ModelCounts(image, &version, comparable);
       const fs::path output =
           out / (source.parent_path().filename().string() + "_" + source.stem().string() + "_" +
                  tag + ".dxf");
@@ -171,7 +193,7 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
       Counts want = replaced;
       for (const std::string& type : LeftOutTypes(writer.Warnings())) want.erase(type);
       // Before R14 more kinds become their replacement entities: only the kinds are checked.
-      written.push_back({source, output, version, want, comparable && version >= acR14});
+      written.push_back({source, output, version, want, comparable && version >= acR14, sourceCounts});
     }
   }
   if (written.empty()) GTEST_SKIP() << "no corpus drawing loads";
@@ -186,9 +208,19 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
     TsgCADdxfImage back;
     ASSERT_NO_THROW(back.LoadFromFile(w.output));
     bool comparable = true;
-    const Counts got = ModelCounts(back, false, comparable);
+    const Counts got = ModelCounts(back, nullptr, comparable);
     if (w.comparable) {
       EXPECT_EQ(got, w.want);
+    }
+    // Before 2000 the newer kinds are written as their replacement entities: a
+    // multileader's leaders are polylines themselves before R13.
+    for (const NewerKind& k : kNewerKinds) {
+      const auto had = w.sourceCounts.find(k.type);
+      if (w.version >= acR2000 || had == w.sourceCounts.end()) continue;
+      EXPECT_FALSE(got.contains(k.type)) << k.type;
+      const std::string replacement = w.version < acR13 && !k.one ? "POLYLINE" : k.replacement;
+      const auto found = got.find(replacement);
+      EXPECT_GE(found == got.end() ? 0 : found->second, k.one ? had->second : 1) << k.type;
     }
     if (w.version < acR13) {
       for (const auto& [type, count] : got) EXPECT_TRUE(kR12Types.contains(type)) << type;
