@@ -83,6 +83,11 @@ class TdwgReader {
   TsgCADFileVersion Version() const { return version_; }
   int MaintenanceRelease() const { return maintenance_; }
   std::uint32_t PreviewAddress() const { return previewAddress_; }
+  // The image the sections are read from: the file itself before 2004, the
+  // image its container unpacked from then on.
+  std::span<const std::uint8_t> Image() const { return image_; }
+  // The data storage of a 2013 file (none when the file has none).
+  const TdwgDataStorage* DataStorage() const { return dataStorage_.get(); }
   const std::vector<TdwgSectionLocator>& Locators() const { return locators_; }
   const TdwgObjectMap& ObjectMap() const { return objectMap_; }
   const TdwgClassTable& Classes() const { return classes_; }
@@ -103,12 +108,22 @@ class TdwgReader {
   void ReadClasses(std::int64_t seeker, std::int64_t size);
   void ReadObjectMap(std::int64_t seeker, std::int64_t size);
   void ReadMeasurement(std::int64_t seeker, std::int64_t size);
+  void ReadTemplate(std::int64_t seeker, std::int64_t size);
+  void ReadDataStorage(std::int64_t seeker, std::int64_t size);
 
  private:
   [[noreturn]] static void Corrupted(std::string_view detail);
+  // The fields of the 2004 and later file header that lie outside the
+  // container: the maintenance release and the preview address.
+  void ReadFileHeaderFields();
+  // Unpacks a 2004 and later file and takes its section locators.
+  void ReadContainer();
+  void ReadLocators(std::int64_t count);
 
   TsgDXFConverter& conv_;
+  std::span<const std::uint8_t> file_;
   std::span<const std::uint8_t> image_;
+  std::vector<std::uint8_t> unpacked_;  // the container's image, from 2004 on
   TdwgBitReader bits_;
   TsgCADFileVersion version_;
   int maintenance_ = 6;

@@ -207,6 +207,14 @@ void TdwgReader::ReadHeaderVariables(std::int64_t seeker, std::int64_t size) {
     r.Advance(p, 1);                            // DIMUPT
     r.SkipFields(p, {skBS});                    // DIMFIT
     if (v >= acR2007) r.Advance(p, 1);          // DIMFXLON
+    if (v >= acR2010) {
+      // DIMTXTDIRECTION, DIMALTMZF, DIMALTMZS, DIMMZF, DIMMZS
+      r.Advance(p, 1);
+      r.SkipFields(p, {skBD});
+      s.ReadText();
+      r.SkipFields(p, {skBD});
+      s.ReadText();
+    }
     handles_.DimTextStyle = s.ReadHandle();
     handles_.DimLdrBlk = s.ReadHandle();
     handles_.DimBlk = s.ReadHandle();
