@@ -64,7 +64,7 @@ TEST(DwgFileRead, VersionTexts) {
       {std::string("Z\x01Q\xFFx#", 6) + r14.substr(6), "Unsupported old DWG version ID: \"Z\\x01Q\\xFFx#\""},
       {"AC1009" + r14.substr(6), "DWG R12 reading is not available yet"},
       {"AC2.10" + r14.substr(6), "DWG R9 reading is not available yet"},
-      {File2004('\0'), "DWG R2004 reading is not available yet"},
+      {File2004('\0'), "DWG file header is corrupted: read of 108 bytes at byte 128 passes the end of the file (48 bytes)"},
       {File2004('\1'), "Encrypted by password"},
       {"", "DWG file is empty"},
   };
