@@ -58,7 +58,8 @@ void TsgDXFConverter::Build() {
 
 TsgDXFConverter::~TsgDXFConverter() {
   state_ = stDestroying;
-  for (TsgDXFObjectEntity* e : pending_) e->onPendingList_ = false;
+  for (TsgDXFObjectEntity* e : pending_)
+    if (e) e->onPendingList_ = false;
   pending_.clear();
   root_.reset();
   orphans_.clear();
