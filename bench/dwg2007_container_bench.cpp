@@ -43,7 +43,8 @@ void Unpack(benchmark::State& state, const char* relative) {
     out = image.Image.size();
     benchmark::DoNotOptimize(image.Image.data());
   }
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(out) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(out) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["input MB/s"] =
       benchmark::Counter(static_cast<double>(file.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -58,7 +59,8 @@ void DecodeCleanBlocks(benchmark::State& state) {
   for (int i = 0; i < coder.DataLength(); ++i) block[static_cast<size_t>(i)] = static_cast<std::uint8_t>(i * 31);
   coder.EncodeBlock(block);
   for (auto _ : state) benchmark::DoNotOptimize(coder.DecodeBlock(block));
-  state.counters["MB/s"] = benchmark::Counter(TsgRSCoder::kBlockSize / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB/s"] =
+      benchmark::Counter(TsgRSCoder::kBlockSize / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(DecodeCleanBlocks);
 

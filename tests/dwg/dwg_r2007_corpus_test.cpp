@@ -77,7 +77,8 @@ struct TUnpacked {
     Image = std::move(unpacked.Image);
     // What the file header gives before the container is opened.
     Conv.HeadVarStruct.ACADVer = acR2007;
-    Conv.HeadVarStruct.CodePage = DwgCodePage(static_cast<std::uint8_t>(file[0x13]) | static_cast<std::uint8_t>(file[0x14]) << 8);
+    const auto byte = [&](size_t i) { return static_cast<std::uint8_t>(file[i]); };
+    Conv.HeadVarStruct.CodePage = DwgCodePage(byte(0x13) | byte(0x14) << 8);
     Reader = std::make_unique<TdwgReader>(Conv, Text(Image), acR2007);
     for (int i = 0; i < unpacked.RecordCount; ++i) {
       TdwgBitPos p = (TdwgContainerImage::kRecordsAt + 9 * static_cast<std::uint64_t>(i)) * 8;

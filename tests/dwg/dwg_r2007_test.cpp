@@ -76,7 +76,8 @@ TEST(DwgR2007Container, SectionsBecomeTheRecordsOfAnR2000Image) {
     const TRecord r = RecordOf(image, i);
     EXPECT_EQ(r.Number, i);
     EXPECT_EQ(r.Seeker, at) << i;
-    EXPECT_EQ(SectionOf(image, i), Joined(f.Sections[static_cast<size_t>(i)])) << f.Sections[static_cast<size_t>(i)].Name;
+    const T2007Section& s = f.Sections[static_cast<size_t>(i)];
+    EXPECT_EQ(SectionOf(image, i), Joined(s)) << s.Name;
     at += r.Size;
   }
   EXPECT_EQ(image.Image.size(), at);
@@ -151,7 +152,8 @@ TEST(DwgR2007Container, ShortPageIsWarned) {
   std::fill(want.begin() + 32, want.end(), 0);
   EXPECT_EQ(SectionOf(image, 0), want);
   ASSERT_EQ(image.Warnings.size(), 1u);
-  EXPECT_EQ(image.Warnings[0], "page 0 (id 1) of section AcDb:Header: its compressed data breaks off after 32 of its 64 bytes");
+  EXPECT_EQ(image.Warnings[0],
+            "page 0 (id 1) of section AcDb:Header: its compressed data breaks off after 32 of its 64 bytes");
 }
 
 // Which descriptions fill which records, and the four sections a drawing needs.

@@ -27,7 +27,8 @@ void Damage(TBlock& b, int count, std::mt19937& rng) {
   std::array<int, TsgRSCoder::kBlockSize> places;
   std::iota(places.begin(), places.end(), 0);
   std::shuffle(places.begin(), places.end(), rng);
-  for (int i = 0; i < count; ++i) b[static_cast<size_t>(places[static_cast<size_t>(i)])] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+  for (int i = 0; i < count; ++i)
+    b[static_cast<size_t>(places[static_cast<size_t>(i)])] ^= static_cast<std::uint8_t>(1 + rng() % 255);
 }
 
 TEST(RSCoder, CorrectsUpToTWrongBytes) {

@@ -101,20 +101,21 @@ class TdwgR2007Container {
     auto field = [&](size_t at) { return Rll(header, at); };
     const std::uint64_t maxId = field(kPagesMaxIdAt);
     // Every page of the list takes at least one byte of the file.
-    if (maxId > file_.size()) Corrupted("its page list of " + std::to_string(maxId) + " pages cannot fit in the file");
+    if (maxId > file_.size())
+      Corrupted("its page list of " + std::to_string(maxId) + " pages cannot fit in the file");
     maxId_ = maxId;
 
     const std::vector<std::uint8_t> pagesMap =
-        ReadSystemPage(field(kPagesMapOffsetAt), field(kPagesMapFactorAt), field(kPagesMapSizeAt),
-                       field(kPagesMapCompressedAt), "pages map");
+        ReadR2007SystemPage(field(kPagesMapOffsetAt), field(kPagesMapFactorAt), field(kPagesMapSizeAt),
+                            field(kPagesMapCompressedAt), "pages map");
     ReadPageList(pagesMap);
 
     const std::uint64_t mapId = field(kSectionsMapIdAt);
     if (mapId > maxId_ || !pages_[mapId].Known)
       Corrupted("the sections map is page " + std::to_string(mapId) + ", which the pages map does not hold");
     const std::vector<std::uint8_t> sectionsMap =
-        ReadSystemPage(pages_[mapId].Offset, field(kSectionsMapFactorAt), field(kSectionsMapSizeAt),
-                       field(kSectionsMapCompressedAt), "sections map");
+        ReadR2007SystemPage(pages_[mapId].Offset, field(kSectionsMapFactorAt), field(kSectionsMapSizeAt),
+                            field(kSectionsMapCompressedAt), "sections map");
     ReadSectionsMap(sectionsMap);
     return BuildImage();
   }
@@ -135,8 +136,8 @@ class TdwgR2007Container {
 
   // A system page: codewords of t = 8 interleaved over the page, holding the
   // compressed data padded to 8 bytes and repeated `factor` times.
-  std::vector<std::uint8_t> ReadSystemPage(std::uint64_t offset, std::uint64_t factor, std::uint64_t size,
-                                           std::uint64_t compressed, const std::string& what) {
+  std::vector<std::uint8_t> ReadR2007SystemPage(std::uint64_t offset, std::uint64_t factor, std::uint64_t size,
+                                                std::uint64_t compressed, const std::string& what) {
     const std::uint64_t fileSize = file_.size();
     if (compressed > fileSize)
       Corrupted("its " + what + " of " + std::to_string(compressed) + " compressed bytes passes the end of the file");
@@ -261,7 +262,7 @@ class TdwgR2007Container {
 
   // Decompresses one data page into `out`, which is its uncompressed size;
   // returns the number of bytes its data gave.
-  size_t ReadDataPage(const TsgDWG2007Section& s, const TdwgR2007SectionPage& p, std::span<std::uint8_t> out) {
+  size_t ReadR2007DataPage(const TsgDWG2007Section& s, const TdwgR2007SectionPage& p, std::span<std::uint8_t> out) {
     if (p.Id == std::numeric_limits<std::int64_t>::min()) throw EReadError("its page id is not valid");
     const std::uint64_t index = static_cast<std::uint64_t>(p.Id < 0 ? -p.Id : p.Id);
     if (index > maxId_ || !pages_[index].Known)
@@ -330,7 +331,7 @@ class TdwgR2007Container {
         const TdwgR2007SectionPage& p = s.Pages[n];
         std::span<std::uint8_t> out(image.data() + at, p.Size);
         try {
-          const size_t produced = ReadDataPage(s, p, out);
+          const size_t produced = ReadR2007DataPage(s, p, out);
           if (produced < out.size())
             Warn("page " + std::to_string(n) + " (id " + std::to_string(p.Id) + ") of section " + s.Name +
                  ": its compressed data breaks off after " + std::to_string(produced) + " of its " +

@@ -8,7 +8,8 @@ namespace kestrane {
 
 TsgRSCoder::TsgRSCoder(std::uint8_t lowCoefficients, int errors, int symbolBits) : t_(errors) {
   if (symbolBits != 8) throw EsgRSCoderError("Block size error");
-  if (errors > kMaxErrors) throw EsgRSCoderError("The number of errors cannot be more than " + std::to_string(kMaxErrors));
+  if (errors > kMaxErrors)
+    throw EsgRSCoderError("The number of errors cannot be more than " + std::to_string(kMaxErrors));
   if (errors < 0) throw EsgRSCoderError("The number of errors cannot be negative");
 
   unsigned x = 1;
