@@ -127,7 +127,7 @@ TEST(DwgObjects, EntityFieldsByKind) {
        [](TsgDXFEntity& e) {
          auto& t = static_cast<TsgDXFText&>(e);
          ExpectPoint(t.Point, {3, 4, 0}, "insertion");
-         ExpectPoint(t.Point1, {3, 4, 0}, "alignment");
+         ExpectPoint(t.Point1, cnstFPointUnset, "alignment");  // none: default alignment
          EXPECT_EQ(t.Height, 2.5);
          EXPECT_EQ(t.Text(), "Hi");
          EXPECT_EQ(t.WidthFactor, 1.0);
@@ -540,14 +540,16 @@ TEST(DwgObjects, FramesOf2007And2010) {
   EXPECT_NE(frame(object2007(19, 4000, 0), acR2007).find("a data size of"), std::string::npos);
   EXPECT_NE(frame(object2007(19, 0, 2000), acR2007).find("a string stream larger than its data"), std::string::npos);
 
-  // 2010: the handle stream's size in bits as an unsigned modular char, then the type.
+  // 2010: the handle stream's size in bits as an unsigned modular char, then
+  // the type; the object's size counts the bytes behind that size.
   auto object2010 = [](std::uint8_t handleBits) {
     TBitWriter w;
-    w.RC(handleBits);
     w.BB(0), w.RC(19);  // OT: type 19
     w.Bytes(std::string(6, '\0'));
     w.B(false);
-    return testing::ObjectBytes(w.Text());
+    std::string object = testing::ObjectBytes(w.Text());
+    object.insert(object.begin() + 2, static_cast<char>(handleBits));  // behind the two-byte size
+    return object;
   };
   EXPECT_EQ(frame(object2010(8), acR2010), "kind 19");
   EXPECT_NE(frame(object2010(120), acR2010).find("a handle stream of 120 bits"), std::string::npos);
@@ -631,7 +633,7 @@ TEST(DwgObjects, EdgeCasesFromTheirBytes) {
        228, 1,
        [](TsgDXFEntity& e) {
          auto& t = static_cast<TsgDXFText&>(e);
-         ExpectPoint(t.Point1, {3, 4, 0}, "alignment");
+         ExpectPoint(t.Point1, cnstFPointUnset, "alignment");
          EXPECT_EQ(t.Height, 2.5);
          EXPECT_EQ(t.Text(), "Hi");
        }},

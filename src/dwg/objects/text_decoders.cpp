@@ -25,9 +25,10 @@ void TdwgText::ReadEntityData() {
   TdwgBitPos& p = S.Main;
   TsgDXFText& t = M();
   if (!R2000()) {
-    R.SkipFields(p, {skBD});  // elevation
+    const double z = R.ReadBD(p);  // elevation
     t.Point = R.Read2RD(p);
     t.Point1 = R.Read2RD(p);
+    t.Point.Z = t.Point1.Z = z;
     t.SetExtrusion(R.Read3BD(p));
     R.SkipFields(p, {skBD});  // thickness
     t.SetObliqueAngle(R.ReadBD(p) * kRadToDeg);
@@ -63,8 +64,11 @@ void TdwgText::ReadEntityData() {
 
 void TdwgText::ReadEntityHandles() { style_ = S.ReadHandle(frame_.Handle); }
 
+// A text of the default alignment has no alignment point, as in DXF files.
 void TdwgText::ResolveEntity() {
-  if (TsgDXFEntity* s = Lookup(style_, TdwgRole::TextStyle)) M().SetStyle(StyleOf(s));
+  TsgDXFText& t = M();
+  if (t.HAlign == 0 && t.VAlign == 0) t.Point1 = cnstFPointUnset;
+  if (TsgDXFEntity* s = Lookup(style_, TdwgRole::TextStyle)) t.SetStyle(StyleOf(s));
 }
 
 // The text fields, then the tag: the text read is the attribute's value.
@@ -110,7 +114,9 @@ void TdwgMText::ReadEntityData() {
   TsgDXFMText& m = M();
   m.Point = R.Read3BD(p);  // insertion point
   m.SetExtrusion(R.Read3BD(p));
-  m.SetDirection(R.Read3BD(p));  // x-axis direction
+  // The x axis of the text; the default one is left unset, as a DXF file
+  // without group 11 gives it.
+  if (const TFPoint x = R.Read3BD(p); !(x.X == 1 && x.Y == 0 && x.Z == 0)) m.SetDirection(x);
   m.RectWidth = R.ReadBD(p);
   if (R2007()) R.SkipFields(p, {skBD});  // rectangle height
   m.Height = R.ReadBD(p);

@@ -1,0 +1,290 @@
+// Whole R13 to 2000 drawings of the corpus: loaded, written as DXF 2013 and
+// R12, read back, checked by ezdxf, and compared with their DXF twins.
+#include <gtest/gtest.h>
+
+#include "dwg_corpus_files.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/drawing_summary.h"
+#include "dwg/dwg_image.h"
+#include "dxf/read/dxf_image.h"
+#include "dxf/write/cad_to_dxf.h"
+#include "model/core/group.h"
+#include "model/objects/dictionary.h"
+
+namespace kestrane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Load(TsgCADImage& image, const fs::path& file) {
+  try {
+    image.LoadFromFile(file);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+void Write(TsgCADImage& image, TsgCADFileVersion version, const fs::path& file) {
+  TsgCADtoDXF writer(image);
+  writer.SetVersion(version);
+  writer.SaveToFile(file);
+}
+
+std::string WriteToText(TsgCADImage& image) {
+  TsgCADtoDXF writer(image);
+  writer.SetVersion(acR2013);
+  std::ostringstream out;
+  writer.SaveToStream(out, "twin.dxf");
+  return out.str();
+}
+
+// Kinds the writer gives as the entities they are made of, so that their
+// output holds other kinds than the drawing.
+bool HasDecomposedKinds(const TDrawingSummary::TCounts& counts) {
+  for (const char* kind : {"ACAD_PROXY_ENTITY", "3DSOLID", "REGION", "BODY"})
+    if (counts.count(kind)) return true;
+  return false;
+}
+
+// ezdxf's reading of DXF files: audit errors by file (-1: not read). Empty
+// when ezdxf cannot be run.
+std::map<std::string, int> EzdxfAuditErrors(const std::vector<fs::path>& files) {
+  std::map<std::string, int> result;
+  const fs::path list = fs::temp_directory_path() / "kestrane_dwg_drawing_list.txt";
+  {
+    std::ofstream out(list);
+    for (const fs::path& f : files) out << f.string() << "\n";
+  }
+  const std::string command =
+      "/usr/bin/python3 " KESTRANE_SHARED_DIR "/tools/ezsum.py - < \"" + list.string() + "\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  const std::regex fileRe("\"file\": \"([^\"]*)\""), okRe("\"ok\": true"), auditRe("\"audit_errors\": (\\d+)");
+  char buffer[1 << 16];
+  std::string line;
+  while (fgets(buffer, sizeof buffer, pipe)) {
+    line += buffer;
+    if (line.back() != '\n') continue;
+    std::smatch f, a;
+    if (std::regex_search(line, f, fileRe))
+      result[f[1]] = std::regex_search(line, okRe) && std::regex_search(line, a, auditRe) ? std::stoi(a[1]) : -1;
+    line.clear();
+  }
+  pclose(pipe);
+  return result;
+}
+
+const char* const kFolders[] = {"AC1012", "AC1014", "AC1015"};
+
+// Every drawing converts to DXF 2013 and R12; the 2013 output reads back
+// with the drawing's counts (unless the drawing holds kinds written as their
+// parts), the R12 output with its layers; ezdxf reads every output without
+// audit errors.
+TEST(DwgDrawingCorpus, ConvertsToDxf2013AndR12) {
+  if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
+  const fs::path out = fs::temp_directory_path() / "kestrane_dwg_drawings";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  std::vector<fs::path> outputs;
+  size_t n = 0;
+  for (const char* folder : kFolders) {
+    for (const fs::path& file : FilesIn(Corpus() / "dwg" / folder)) {
+      if (SanitizerBuild() && n++ % 3 != 0) continue;
+      const std::string name = std::string(folder) + "/" + file.filename().string();
+      TsgDWGImage dwg;
+      ASSERT_EQ(Load(dwg, file), "") << name;
+      const TDrawingSummary s = SummarizeDrawing(dwg);
+      EXPECT_GT(s.ModelEntities.size() + s.PaperEntities.size(), 0u) << name;
+      for (const auto& [version, tag] : {std::pair{acR2013, "2013"}, std::pair{acR12, "R12"}}) {
+        const fs::path target = out / (file.stem().string() + "_" + folder + "_" + tag + ".dxf");
+        Write(dwg, version, target);
+        outputs.push_back(target);
+        TsgCADdxfImage back;
+        ASSERT_EQ(Load(back, target), "") << name << " " << tag;
+        const TDrawingSummary b = SummarizeDrawing(back);
+        EXPECT_EQ(b.Layers, s.Layers) << name << " " << tag;
+        if (version != acR2013) continue;
+        EXPECT_EQ(b.Blocks, s.Blocks) << name;
+        EXPECT_EQ(b.Layouts, s.Layouts) << name;
+        if (HasDecomposedKinds(s.ModelEntities) || HasDecomposedKinds(s.BlockEntities)) continue;
+        EXPECT_EQ(b.ModelEntities, s.ModelEntities) << name;
+        EXPECT_EQ(b.PaperEntities, s.PaperEntities) << name;
+        EXPECT_EQ(b.BlockEntities, s.BlockEntities) << name;
+      }
+    }
+  }
+  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs);
+  if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
+  for (const fs::path& f : outputs) {
+    const auto it = audit.find(f.string());
+    ASSERT_NE(it, audit.end()) << f;
+    EXPECT_EQ(it->second, 0) << f;
+  }
+}
+
+// A drawing of DWG code page 29 (Cyrillic): R12 names its code page, 2013 is UTF-8.
+TEST(DwgDrawingCorpus, CodePage29) {
+  const fs::path file = Corpus() / "dwg" / "AC1015" / "triple_circles.dwg";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  TsgDWGImage dwg;
+  ASSERT_EQ(Load(dwg, file), "");
+  const fs::path r12 = fs::temp_directory_path() / "kestrane_cp29_r12.dxf";
+  Write(dwg, acR12, r12);
+  EXPECT_NE(ReadFile(r12).find("$DWGCODEPAGE\r\n  3\r\nANSI_1251\r\n"), std::string::npos);
+  const fs::path r2013 = fs::temp_directory_path() / "kestrane_cp29_2013.dxf";
+  Write(dwg, acR2013, r2013);
+  TsgCADdxfImage back;
+  ASSERT_EQ(Load(back, r2013), "");
+  EXPECT_EQ(back.Converter().HeadVarStruct.CodePage, 1251);
+}
+
+// The entities of a DXF text by handle: their groups, codes and values.
+using TRecord = std::vector<std::pair<int, std::string>>;
+std::map<std::string, TRecord> EntitiesByHandle(const std::string& dxf) {
+  std::map<std::string, TRecord> out;
+  std::istringstream in(dxf);
+  std::string code, value;
+  bool entities = false;
+  TRecord current;
+  std::string handle;
+  auto flush = [&] {
+    if (!handle.empty()) out[handle] = current;
+    current.clear();
+    handle.clear();
+  };
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int c = std::stoi(code);
+    if (c == 2 && value == "ENTITIES") entities = true;
+    if (!entities) continue;
+    if (c == 0) {
+      flush();
+      if (value == "ENDSEC") break;
+    }
+    if (c == 5) handle = value;
+    current.emplace_back(c, value);
+  }
+  flush();
+  return out;
+}
+
+// Groups of values: points, distances, angles, texts, colours, linetype, line weight.
+bool Compared(int code) {
+  return (code >= 10 && code <= 59) || code == 1 || code == 62 || code == 420 || code == 6 || code == 370 ||
+         code == 8 || code == 0 || (code >= 70 && code <= 79);
+}
+
+// A text of spaces only is stored as such in a DWG file; the DXF reader trims it.
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+bool SameValue(int code, const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (code == 1) return Trimmed(a) == Trimmed(b);
+  if (code >= 10 && code <= 59) {
+    const double x = std::stod(a), y = std::stod(b);
+    return std::fabs(x - y) <= 1e-9 * std::max(1.0, std::fabs(x));
+  }
+  return false;
+}
+
+TRecord Values(const TRecord& r) {
+  TRecord v;
+  for (const auto& g : r)
+    if (Compared(g.first) && !(g.first == 1 && Trimmed(g.second).empty())) v.push_back(g);
+  return v;
+}
+
+// Names of a table's records. Styles of shape files have no name in either
+// format: a DWG load names them "SHAPE" and a number, a DXF load merges them
+// into STANDARD; they are left out.
+std::set<std::string> Names(const TsgDXFEntity* table) {
+  std::set<std::string> names;
+  for (int i = 0; table && i < table->Count(); ++i) {
+    const std::string name = UpperName(table->Items(i)->GetName());
+    if (!(name.starts_with("SHAPE") && (table->Items(i)->Flags() & 1))) names.insert(name);
+  }
+  return names;
+}
+
+// The three drawings the corpus also has as DXF files: the same counts per
+// kind in model space, and entity by entity (by handle) the same values as
+// our DXF writer gives them, within 1e-9.
+TEST(DwgDrawingCorpus, TwinsMatchEntityByEntity) {
+  if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
+  // The multileader of Leader.dwg is a proxy entity in the 2000 file.
+  const std::set<std::string> kNotInTwin = {"ACAD_PROXY_ENTITY"};
+  const std::set<std::string> kNotInDwg = {"MULTILEADER"};
+  for (const char* name : {"entities-2d", "Leader", "PolyLine3D"}) {
+    TsgDWGImage dwg;
+    ASSERT_EQ(Load(dwg, Corpus() / "dwg" / "AC1015" / (std::string(name) + ".dwg")), "") << name;
+    TsgCADdxfImage twin;
+    ASSERT_EQ(Load(twin, Corpus() / "dxf" / "AC1015" / (std::string(name) + ".dxf")), "") << name;
+    TDrawingSummary a = SummarizeDrawing(dwg), b = SummarizeDrawing(twin);
+    for (const std::string& k : kNotInTwin) a.ModelEntities.erase(k);
+    for (const std::string& k : kNotInDwg) b.ModelEntities.erase(k);
+    EXPECT_EQ(a.ModelEntities, b.ModelEntities) << name;
+    EXPECT_EQ(a.PaperEntities, b.PaperEntities) << name;
+    EXPECT_EQ(a.BlockEntities, b.BlockEntities) << name;
+    EXPECT_EQ(a.Layers, b.Layers) << name;
+    EXPECT_EQ(a.Blocks, b.Blocks) << name;
+    EXPECT_EQ(a.Layouts, b.Layouts) << name;
+
+    const auto ours = EntitiesByHandle(WriteToText(dwg));
+    const auto theirs = EntitiesByHandle(WriteToText(twin));
+    int matched = 0;
+    for (const auto& [handle, record] : ours) {
+      const auto it = theirs.find(handle);
+      // Leaders are compared with the entities of their own decoder.
+      if (it == theirs.end() || record.front().second == "LEADER") continue;
+      ++matched;
+      const TRecord x = Values(record), y = Values(it->second);
+      bool same = x.size() == y.size();
+      for (size_t i = 0; same && i < x.size(); ++i)
+        same = x[i].first == y[i].first && SameValue(x[i].first, x[i].second, y[i].second);
+      if (same) continue;
+      std::string shown;
+      for (size_t i = 0; i < std::max(x.size(), y.size()); ++i) {
+        const std::string l = i < x.size() ? std::to_string(x[i].first) + "=" + x[i].second : "-";
+        const std::string r = i < y.size() ? std::to_string(y[i].first) + "=" + y[i].second : "-";
+        if (l != r) shown += "  " + l + " | " + r + "\n";
+      }
+      ADD_FAILURE() << name << " entity " << handle << " differs:\n" << shown;
+    }
+    EXPECT_GT(matched, 0) << name;
+  }
+}
+
+// The tables of entities-2d are those of its twin.
+TEST(DwgDrawingCorpus, TablesOfEntities2dEqualTheTwin) {
+  const fs::path file = Corpus() / "dwg" / "AC1015" / "entities-2d.dwg";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  TsgDWGImage dwg;
+  ASSERT_EQ(Load(dwg, file), "");
+  TsgCADdxfImage twin;
+  ASSERT_EQ(Load(twin, Corpus() / "dxf" / "AC1015" / "entities-2d.dxf"), "");
+  for (const TsgModelSection s : {msLayers, msLineTypes, msTextStyles, msDimStyles, msBlocks})
+    EXPECT_EQ(Names(dwg.Converter().Sections(s)), Names(twin.Converter().Sections(s))) << ModelSectionName(s);
+  std::vector<std::string> a, b;
+  for (int i = 0; i < dwg.Converter().LayoutCount(); ++i) a.emplace_back(dwg.Converter().Layouts(i)->GetName());
+  for (int i = 0; i < twin.Converter().LayoutCount(); ++i) b.emplace_back(twin.Converter().Layouts(i)->GetName());
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
+}  // namespace kestrane
