@@ -138,10 +138,18 @@ TdwgFrame TdwgDataBase::Frame(size_t index) const {
   int type;
   std::uint64_t dataBits = 0;  // 2007 on: bits before the handle stream
   if (version_ >= acR2010) {
+    // From 2010 the size counts the bytes behind the handle stream's size,
+    // which follows it.
     std::uint64_t at = byte;
+    b.SetLimit(size * 8, "object map");
     const std::uint64_t handleBits = b.ReadUMC(at);
+    if (static_cast<std::uint64_t>(s) > size - at)
+      throw EReadError("the object's size of " + std::to_string(s) + " bytes at byte " + std::to_string(e.Location) +
+                       " passes the end of the file (" + std::to_string(size) + " bytes)");
     p = at * 8;
     f.DataStart = p;
+    f.End = p + 8 * static_cast<std::uint64_t>(s);
+    b.SetLimit(f.End, "object data");
     if (handleBits > f.End - p)
       throw EReadError("a handle stream of " + std::to_string(handleBits) + " bits larger than its object of " +
                        std::to_string(s) + " bytes");

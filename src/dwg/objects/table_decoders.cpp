@@ -171,6 +171,9 @@ void TdwgLTControl::AfterEntries() {
 // handle ends the search for entries still missing.
 void TdwgDimStyleControl::ReadHandles(std::uint32_t count) {
   if (R2004()) {
+    // The entries' count is followed by the count of the handles of code 5
+    // behind the entries (RC); in 2004 files the handles follow it.
+    R.ReadRC(S.Main);
     TdwgCustomControl::ReadHandles(count);
     return;
   }
