@@ -126,8 +126,9 @@ struct TObjectFixture {
 
 // A whole file: the sections of DwgFile, the objects between the classes and
 // the object map, and the map of their handles and locations.
-inline std::string DwgFileWithObjects(const THeaderFixture& header, std::vector<TObjectFixture> objects) {
-  const std::string hdr = HeaderSection(header), cls = ClassesSection({});
+inline std::string DwgFileWithObjects(const THeaderFixture& header, std::vector<TObjectFixture> objects,
+                                      const std::vector<TClassFixture>& classes = {}) {
+  const std::string hdr = HeaderSection(header), cls = ClassesSection(classes);
   const size_t sections = 5;
   const std::int64_t blobStart = static_cast<std::int64_t>(25 + 9 * sections + 18 + hdr.size() + cls.size());
   std::string blob;
