@@ -1,7 +1,7 @@
 // Creation of the drawing image and the writer for each file format.
 #include "app/engine_factory.h"
 
-#include "dwg/cad_to_dwg.h"
+#include "dwg/write/cad_to_dwg.h"
 #include "dwg/dwg_image.h"
 #include "dxf/write/cad_to_dxf.h"
 #include "dxf/read/dxf_image.h"
