@@ -13,6 +13,7 @@
 #include "model/entities/point_entities.h"
 #include "model/entities/polyline_entities.h"
 #include "model/entities/text_entities.h"
+#include "model/entities/viewport.h"
 #include "model/objects/dictionary.h"
 #include "model/tables/block.h"
 #include "model/tables/table_records.h"
@@ -299,6 +300,51 @@ TEST(LegacyReader, BlocksInsertingThemselves) {
   bool warned = false;
   for (const std::string& w : l.Image->Warnings()) warned |= w.find("refers to itself") != std::string::npos;
   EXPECT_TRUE(warned);
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// A paper-space viewport takes its view from its extended data: reals are
+// twist, height, centre X and Y; points target and direction; the fifth
+// integer a layout number, 1 in the first paper space standing for a new one.
+TEST(LegacyReader, ViewportExtendedData) {
+  LegacyFile f = R12File();
+  Bytes x;
+  x.RC(1).RC(4).Raw("ACAD").RC(0)       // application name
+      .RC(70).RS(16)                        // integers 0 to 3
+      .RC(40).RD(0).RC(40).RD(12).RC(40).RD(3).RC(40).RD(4)
+      .RC(10).P3(1, 2, 3).RC(10).P3(0, 0, 1)
+      .RC(70).RS(0).RC(70).RS(0).RC(70).RS(0)
+      .RC(70).RS(1)                         // the layout number
+      .RC(3).RD(0);                         // a frozen layer's handle
+  Bytes body = Head();
+  body.RC(2 | 4).RS(static_cast<int>(x.s.size())).Raw(x.s).RS(1);  // extra byte, data, layout 1
+  body.P3(5, 5, 0).RD(10).RD(8).RS(2);
+  f.EntitiesRegion = Entity(24, 0x40, body);
+  EXPECT_EQ(LayoutBlockNames(f), (std::vector<std::string>{"*[Model]", "*[Layout1]", "*[Layout2]"}));
+  Loaded l = Load(f);
+  ASSERT_GE(l.Conv().LayoutCount(), 2);
+  TsgDXFBlock* paper = l.Conv().Layouts(1)->Block();
+  ASSERT_EQ(paper->Count(), 1);
+  const auto& vp = static_cast<const TsgDXFViewport&>(*paper->Items(0));
+  EXPECT_EQ(vp.PSpaceWidth, 10);
+  EXPECT_EQ(vp.StatusField, 2);
+  EXPECT_EQ(vp.MSpaceHeight, 12);
+  EXPECT_EQ(vp.MSpaceCenter, (TFPoint{3, 4, 0}));
+  EXPECT_EQ(vp.ViewTarget, (TFPoint{1, 2, 3}));
+  EXPECT_EQ(vp.FrozenLayers.size(), 1u);
+  // Data cut inside an item keep what was read, with a warning.
+  Bytes cut = Head();
+  cut.RC(2 | 4).RS(5).RC(40).RD(0).RS(1).P3(5, 5, 0).RD(10).RD(8).RS(2);
+  // The size says 5 bytes: the RD of code 40 does not fit in them.
+  f.EntitiesRegion = Entity(24, 0x40, cut);
+  Loaded c = Load(f);
+  ASSERT_FALSE(c.Image->Warnings().empty());
+  EXPECT_NE(c.Image->Warnings()[0].find("extended data"), std::string::npos);
 }
 
 }  // namespace

@@ -325,8 +325,18 @@ void Tdwg12Viewport::ReadData(Tdwg11Reader& r, Tdwg12Cursor& c) {
 // The view of a viewport lies in its extended data: items of a code byte and
 // a value, taken in order.
 void Tdwg12Viewport::ReadExtendedData(Tdwg11Reader& r, std::size_t recordStart) {
-  TsgDXFViewport& v = ItemAs<TsgDXFViewport>(item_);
   Tdwg12Cursor x(xdata_, recordStart, 0, xdata_.size());
+  try {
+    ReadExtendedItems(r, x);
+  } catch (const EReadError&) {
+    r.Warn("DWG record at offset " + OffsetText(recordStart) +
+           ": the viewport's extended data end inside an item; the rest is dropped");
+  }
+}
+
+void Tdwg12Viewport::ReadExtendedItems(Tdwg11Reader& r, Tdwg12Cursor& x) {
+  TsgDXFViewport& v = ItemAs<TsgDXFViewport>(item_);
+  const std::size_t recordStart = x.RecordStart();
   int reals = 0, points = 0, integers = 0;
   auto handle = [&] {
     THandle h = 0;
@@ -338,11 +348,9 @@ void Tdwg12Viewport::ReadExtendedData(Tdwg11Reader& r, std::size_t recordStart) 
     if (code == 0) {
       x.Skip(x.ReadRC());
     } else if (code == 1) {
-      const std::uint8_t n = x.ReadRC();
-      // A first character 0 is an empty name of three bytes in all.
-      if (n == 0 || x.Remaining() == 0) continue;
-      x.Skip(n);
-      x.Skip(std::min<std::size_t>(1, x.Remaining()));
+      // Length, characters and one byte more: an empty name is three bytes in all.
+      x.Skip(x.ReadRC());
+      x.Skip(1);
     } else if (code == 2) {
       x.Skip(1);
     } else if (code == 3) {

@@ -165,6 +165,7 @@ class Tdwg12Viewport : public Tdwg12Entity {
   void ReadData(Tdwg11Reader& r, Tdwg12Cursor& c) override;
  private:
   void ReadExtendedData(Tdwg11Reader& r, std::size_t recordStart);
+  void ReadExtendedItems(Tdwg11Reader& r, Tdwg12Cursor& x);
 };
 
 // A record followed by children up to an end record.
