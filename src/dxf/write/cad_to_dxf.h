@@ -143,7 +143,7 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   THandle MLeaderStyleHandle(const class TsgCADMultiLeader& leader);
   // Whether OBJECTS gets multileader styles: the drawing's, or one that a
   // written multileader needs.
-  bool HasMLeaderStyles() const;
+  bool HasMLeaderStyles();
   void WriteMLeaderStyles(THandle dictionary, THandle root);
   // The handle of the STANDARD multiline style written in OBJECTS.
   THandle StandardMLineStyleHandle();

@@ -199,8 +199,8 @@ void TsgCADtoDXF::WriteMultiLeader(const TsgCADMultiLeader& e) {
   if (Version() >= acR2013) WriteInt(295, e.LeaderExtendedToText ? 1 : 0);
 }
 
-bool TsgCADtoDXF::HasMLeaderStyles() const {
-  return mleaderStyleHandle_ != 0 || !DrawingMLeaderStyles(const_cast<TsgCADtoDXF*>(this)->Converter()).empty();
+bool TsgCADtoDXF::HasMLeaderStyles() {
+  return mleaderStyleHandle_ != 0 || !DrawingMLeaderStyles(Converter()).empty();
 }
 
 void TsgCADtoDXF::WriteMLeaderStyles(THandle dictionary, THandle root) {
