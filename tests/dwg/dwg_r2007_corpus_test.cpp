@@ -9,6 +9,8 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "dwg/dwg_reader.h"
 #include "dwg/objects/object_database.h"
 #include "dxf/read/dxf_image.h"
+#include "dxf/write/cad_to_dxf.h"
 
 namespace kestrane {
 namespace {
@@ -247,6 +250,129 @@ TEST(DwgR2007Corpus, DamagedBytes) {
     }
   }
   EXPECT_GT(failed, 0);
+}
+
+std::string LoadError(TsgCADImage& image, const fs::path& file) {
+  try {
+    image.LoadFromFile(file);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// ezdxf's audit errors by file (-1: not read); empty when ezdxf cannot be run.
+std::map<std::string, int> EzdxfAuditErrors(const std::vector<fs::path>& files) {
+  std::map<std::string, int> result;
+  const fs::path list = fs::temp_directory_path() / "kestrane_r2007_list.txt";
+  {
+    std::ofstream out(list);
+    for (const fs::path& f : files) out << f.string() << "\n";
+  }
+  const std::string command =
+      "/usr/bin/python3 " KESTRANE_SHARED_DIR "/tools/ezsum.py - < \"" + list.string() + "\" 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return result;
+  const std::regex fileRe("\"file\": \"([^\"]*)\""), okRe("\"ok\": true"), auditRe("\"audit_errors\": (\\d+)");
+  std::string line;
+  for (int c; (c = fgetc(pipe)) != EOF;) {
+    if (c != '\n') {
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    std::smatch f, a;
+    if (std::regex_search(line, f, fileRe))
+      result[f[1]] = std::regex_search(line, okRe) && std::regex_search(line, a, auditRe) ? std::stoi(a[1]) : -1;
+    line.clear();
+  }
+  pclose(pipe);
+  return result;
+}
+
+// Every 2007 drawing loads, converts to DXF 2013 and R12, and reads back with
+// its layers (and, from 2013, its counts); ezdxf reads each output without
+// audit errors. Under the sanitizers one drawing in three.
+TEST(DwgR2007Corpus, ConvertsToDxf2013AndR12) {
+  if (!fs::is_directory(Corpus() / kFolder)) GTEST_SKIP() << "no corpus";
+  const fs::path out = fs::temp_directory_path() / "kestrane_r2007_drawings";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  std::vector<fs::path> outputs;
+  size_t n = 0;
+  for (const fs::path& file : FilesIn(Corpus() / kFolder)) {
+    if (SanitizerBuild() && n++ % 3 != 0) continue;
+    const std::string name = file.filename().string();
+    TsgDWGImage dwg;
+    ASSERT_EQ(LoadError(dwg, file), "") << name;
+    EXPECT_TRUE(dwg.Warnings().empty()) << name << ": " << dwg.Warnings().front();
+    const TDrawingSummary s = SummarizeDrawing(dwg);
+    EXPECT_GT(s.ModelEntities.size(), 0u) << name;
+    for (const auto& [version, tag] : {std::pair{acR2013, "2013"}, std::pair{acR12, "R12"}}) {
+      const fs::path target = out / (file.stem().string() + "_" + tag + ".dxf");
+      {
+        TsgCADtoDXF writer(dwg);
+        writer.SetVersion(version);
+        writer.SaveToFile(target);
+      }
+      outputs.push_back(target);
+      TsgCADdxfImage back;
+      ASSERT_EQ(LoadError(back, target), "") << name << " " << tag;
+      const TDrawingSummary b = SummarizeDrawing(back);
+      EXPECT_EQ(b.Layers, s.Layers) << name << " " << tag;
+      if (version != acR2013) continue;
+      EXPECT_EQ(b.Blocks, s.Blocks) << name;
+      EXPECT_EQ(b.Layouts, s.Layouts) << name;
+    }
+  }
+  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs);
+  if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
+  for (const fs::path& f : outputs) {
+    const auto it = audit.find(f.string());
+    ASSERT_NE(it, audit.end()) << f;
+    EXPECT_EQ(it->second, 0) << f;
+  }
+}
+
+// The nine drawings with a DXF twin hold the twin's entities, kind by kind,
+// but for the kinds the reader has no decoder for (their objects are proxy
+// entities) and tables (inserts of their blocks).
+TEST(DwgR2007Corpus, CountsEqualThoseOfTheDxfTwin) {
+  if (!fs::is_directory(Corpus() / kFolder)) GTEST_SKIP() << "no corpus";
+  // Per drawing, the twin's kinds that the DWG load gives as proxy entities.
+  const std::map<std::string, std::vector<std::string>> kProxies = {
+      {"Helix", {"HELIX"}},
+      {"Leader", {"MULTILEADER"}},
+      {"example_2007", {"LIGHT", "MULTILEADER", "ARC_DIMENSION"}},
+  };
+  int twins = 0;
+  for (const auto& [path, notes] : ManifestNotes()) {
+    const std::string twin = NoteValue(notes, "same drawing as: ");
+    if (!path.starts_with("dwg/AC1021/") || twin.empty()) continue;
+    ++twins;
+    const std::string stem = fs::path(path).stem().string();
+    TsgDWGImage dwg;
+    ASSERT_EQ(LoadError(dwg, Corpus() / path), "") << path;
+    TsgCADdxfImage dxf;
+    ASSERT_EQ(LoadError(dxf, Corpus() / twin), "") << twin;
+    TDrawingSummary a = SummarizeDrawing(dwg), b = SummarizeDrawing(dxf);
+    if (const auto it = kProxies.find(stem); it != kProxies.end())
+      for (const std::string& kind : it->second)
+        if (b.ModelEntities.count(kind) && --b.ModelEntities[kind] == 0) b.ModelEntities.erase(kind);
+    // A DWG table is read as the insert of its anonymous block.
+    if (const auto it = b.ModelEntities.find("ACAD_TABLE"); it != b.ModelEntities.end()) {
+      b.ModelEntities["INSERT"] += it->second;
+      b.ModelEntities.erase(it);
+    }
+    if (const auto it = kProxies.find(stem); it != kProxies.end()) {
+      EXPECT_EQ(a.ModelEntities["ACAD_PROXY_ENTITY"], static_cast<int>(it->second.size())) << path;
+      a.ModelEntities.erase("ACAD_PROXY_ENTITY");
+    }
+    EXPECT_EQ(a.ModelEntities, b.ModelEntities) << path;
+    EXPECT_EQ(a.PaperEntities, b.PaperEntities) << path;
+    EXPECT_EQ(a.Layers, b.Layers) << path;
+    EXPECT_EQ(a.Layouts, b.Layouts) << path;
+  }
+  EXPECT_EQ(twins, 9);
 }
 
 // A file cut in half loses the pages its maps point at.
