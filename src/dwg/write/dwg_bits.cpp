@@ -215,7 +215,10 @@ unsigned HandleByteCount(THandle h) {
 
 int TsgDWGBits::WriteHandle(unsigned code, THandle handle) {
   const unsigned n = HandleByteCount(handle);
-  int bits = WriteRC(static_cast<std::uint8_t>(((code & 0xF) << 4) | n));
+  const std::uint64_t head = ((code & 0xF) << 4) | n;
+  // The handle's bytes from the highest are its value written big-endian.
+  if (n <= 6) return PutBits((head << (8 * n)) | handle, 8 + 8 * n);
+  int bits = WriteRC(static_cast<std::uint8_t>(head));
   for (unsigned i = n; i-- > 0;) bits += WriteRC(static_cast<std::uint8_t>(handle >> (8 * i)));
   return bits;
 }

@@ -162,6 +162,27 @@ class TsgDWGBits {
  private:
   // Writes the low n bits of value (n at most 64), highest first.
   int PutBits(std::uint64_t value, unsigned n) {
+    if (pos_ == size_ && n <= 56) {
+      // Appending: the bits after the end are zero, so the value is ORed
+      // into a big-endian window of eight bytes.
+      const std::size_t byte = static_cast<std::size_t>(pos_ >> 3);
+      if (byte + 8 > buf_.size()) Grow(byte + 8);
+      const unsigned k = static_cast<unsigned>(pos_ & 7);
+      std::uint64_t w;
+      std::memcpy(&w, buf_.data() + byte, 8);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      w |= (value & ((std::uint64_t{1} << n) - 1)) << (64 - k - n);
+      if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+      std::memcpy(buf_.data() + byte, &w, 8);
+      pos_ = size_ = pos_ + n;
+      const std::size_t used = static_cast<std::size_t>((pos_ + 7) >> 3);
+      if (used > touched_) touched_ = used;
+      return static_cast<int>(n);
+    }
+    return PutBitsInside(value, n);
+  }
+  // The same anywhere: every other bit of the bytes it touches is kept.
+  int PutBitsInside(std::uint64_t value, unsigned n) {
     Room(n);
     std::uint64_t p = pos_;
     std::uint8_t* d = buf_.data();
@@ -188,8 +209,11 @@ class TsgDWGBits {
       Moved(pos_ + 8 * n);
       return static_cast<int>(8 * n);
     }
-    for (unsigned i = 0; i < n; ++i) PutBits((value >> (8 * i)) & 0xFF, 8);
-    return static_cast<int>(8 * n);
+    // The bytes in writing order as one big-endian number.
+    const std::uint64_t ordered = __builtin_bswap64(value) >> (64 - 8 * n);
+    if (n <= 4) return PutBits(ordered, 8 * n);
+    PutBits(ordered >> 32, 8 * n - 32);
+    return PutBits(ordered & 0xFFFFFFFF, 32) + static_cast<int>(8 * n - 32);
   }
   void Room(std::uint64_t bits) {
     const std::size_t need = static_cast<std::size_t>((pos_ + bits + 7) >> 3);
