@@ -186,10 +186,15 @@ TEST(LegacyReader, PolylineElevationAndFaceRecords) {
 TEST(LegacyReader, InsertArraysAndBlocks) {
   LegacyFile f = R12File();
   f.Blocks.Records = {f.BlockRecord(0, "B", 0)};
+  // The block holds a circle and an attribute definition (default "3",
+  // prompt, tag "T"); the second insert has an attribute (value "V", tag "T").
   f.BlocksRegion = Entity(12, 0, Head().P2(1, 1)) + Entity(3, 0, Head().P2(0, 0).RD(2)) +
+                   Entity(15, 0, Head().P2(0, 0).RD(1).Text("3").Text("PROMPT").Text("T").RC(0)) +
                    legacy_test::EndBlk();
   f.EntitiesRegion = Entity(14, 0, Head(0x30).RS(0).P2(10, 20).RS(3).RS(4)) +
-                     Entity(14, 0, Head(0x05).RS(0).P2(1, 2).RD(2).RD(1.5707963267948966));
+                     Entity(14, 0x80, Head(0x05).RS(0).P2(1, 2).RD(2).RD(1.5707963267948966)) +
+                     Entity(16, 0, Head().P2(0, 0).RD(1).Text("V").Text("T").RC(0)) +
+                     legacy_test::SeqEnd();
   Loaded l = Load(f);
   ASSERT_EQ(l.Model().Count(), 2);
   auto* array = dynamic_cast<TsgCADMInsert*>(l.Model().Items(0));
@@ -198,12 +203,19 @@ TEST(LegacyReader, InsertArraysAndBlocks) {
   EXPECT_EQ(array->RowCount(), 4);
   ASSERT_NE(array->Block(), nullptr);
   EXPECT_EQ(array->Block()->GetName(), "B");
-  EXPECT_EQ(array->Block()->Count(), 1);
+  ASSERT_EQ(array->Block()->Count(), 2);
+  const auto& def = static_cast<const TsgDXFAttdef&>(*array->Block()->Items(1));
+  EXPECT_EQ(def.Value(), "3");
+  EXPECT_EQ(def.Tag(), "T");
   EXPECT_EQ(array->Block()->BasePoint, (TFPoint{1, 1, 0}));
   const auto& plain = l.ModelItem<TsgDXFInsert>(1);
   EXPECT_EQ(dynamic_cast<const TsgCADMInsert*>(&plain), nullptr);
   EXPECT_EQ(plain.PScale, (TFPoint{2, 1, 1}));
   EXPECT_NEAR(plain.Angle(), 90, 1e-4);
+  ASSERT_EQ(plain.Count(), 1);
+  const auto& att = static_cast<const TsgDXFAttrib&>(*plain.Items(0));
+  EXPECT_EQ(att.Value(), "V");
+  EXPECT_EQ(att.Tag(), "T");
 }
 
 // The next record starts at start plus length, whatever the fields read; a

@@ -196,16 +196,16 @@ std::unique_ptr<TsgDXFEntity> Tdwg12Attdef::NewItem() { return std::make_unique<
 std::unique_ptr<TsgDXFEntity> Tdwg12Attrib::NewItem() { return std::make_unique<TsgDXFAttrib>(); }
 
 // A definition's first text is its default value, an attribute's its value;
-// a definition's prompt is not kept.
+// a definition's prompt is not kept. The value is set before the tag: a
+// definition shows its tag as its text.
 void Tdwg12Attdef::ReadData(Tdwg11Reader& r, Tdwg12Cursor& c) {
   TsgDXFAttdef& a = ItemAs<TsgDXFAttdef>(item_);
   a.Point = c.Read2D(r.Elevation());
   a.Height = c.ReadRD();
   const std::string_view value = c.ReadText();
   if (TypeCode != 16) c.ReadText();  // prompt
+  a.SetValue(value);
   a.SetTag(c.ReadText());
-  if (TypeCode == 16) a.SetValue(value);
-  else a.SetText(value);
   a.SetFlags(c.ReadRC());
   if (option_ & 0x01) c.Skip(1);
   if (option_ & 0x02) a.Rotation = c.ReadRD() * kRadToDeg;
