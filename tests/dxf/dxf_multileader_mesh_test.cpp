@@ -308,6 +308,7 @@ std::string Dxf(const std::vector<std::string>& pairs) {
   return s;
 }
 
+// What is lost on reading is reported.
 TEST(DxfNewerKinds, DamagedListsAreReadAsFarAsTheyGoWithAWarning) {
   struct Case {
     const char* what;
@@ -322,6 +323,10 @@ TEST(DxfNewerKinds, DamagedListsAreReadAsFarAsTheyGoWithAWarning) {
       {"a face count beyond the list",
        {"0", "MESH", "8", "0", "100", "AcDbSubDMesh", "92", "1", "10", "0", "20", "0", "30", "0", "93",
         "2", "90", "-5", "90", "0"}},
+      {"overridden sub-entities, whose properties are not kept",
+       {"0", "MESH", "8", "0", "100", "AcDbSubDMesh", "92", "3", "10", "0", "20", "0", "30", "0", "10", "1",
+        "20", "0", "30", "0", "10", "0", "20", "1", "30", "0", "93", "4", "90", "3", "90", "0", "90", "1",
+        "90", "2", "94", "0", "95", "0", "90", "1", "91", "0", "92", "1", "90", "0", "62", "1"}},
       {"a multileader cut inside its context",
        {"0", "MULTILEADER", "8", "0", "100", "AcDbMLeader", "300", "CONTEXT_DATA{", "302", "LEADER{",
         "304", "LEADER_LINE{", "10", "1", "20", "2", "30", "0"}},

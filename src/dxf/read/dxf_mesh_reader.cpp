@@ -60,6 +60,7 @@ class TdxfMesh : public TdxfEntity {
     if (bad > 0 || left_ > 0)
       l.R.Warnings.push_back("MESH: a face or list does not match its count or names a missing vertex; "
                              "what cannot be drawn is left out");
+    if (overrides_) l.R.Warnings.push_back("MESH: the properties of overridden faces and edges are not kept");
   }
 
  private:
@@ -82,6 +83,7 @@ class TdxfMesh : public TdxfEntity {
       --left_;
     } else if (list_ == List::Creases || list_ == List::Edges || list_ == List::Faces) {
       list_ = List::Overrides;  // the overridden sub-entity count; what follows is skipped
+      overrides_ = v > 0;
     }
   }
 
@@ -89,6 +91,7 @@ class TdxfMesh : public TdxfEntity {
   List list_ = List::None;
   std::size_t left_ = 0;
   bool edgeOdd_ = false;
+  bool overrides_ = false;
   std::vector<std::int32_t> faceList_;
 };
 
