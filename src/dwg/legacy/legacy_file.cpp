@@ -36,7 +36,8 @@ Tdwg12TableDesc ReadTableDesc(std::string_view d, std::size_t at, const char* wh
   t.Count = U16At(d, at + 2);
   t.Position = U32At(d, at + 6);
   const std::uint64_t size = std::uint64_t{t.RecordSize} * t.Count;
-  if ((t.Count > 0 && t.RecordSize == 0) || t.Position > d.size() || size > d.size() - t.Position)
+  // An empty table's position is not used.
+  if (t.Count > 0 && (t.RecordSize == 0 || t.Position > d.size() || size > d.size() - t.Position))
     throw EReadError(std::string("DWG ") + what + " table: " + std::to_string(t.Count) +
                      " records of " + std::to_string(t.RecordSize) + " bytes at offset " +
                      OffsetText(t.Position) + " do not fit in the file of " +
