@@ -2,6 +2,7 @@
 // naming, placing and field rules that matter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -294,6 +295,23 @@ TEST(DwgTables, TwoLayoutsShareThePaperSpaceBlock) {
   }
   EXPECT_EQ(sharing, 2);
   EXPECT_EQ(paper->Count(), 1);
+}
+
+}  // namespace
+}  // namespace kestrane
+
+namespace kestrane {
+namespace {
+
+// Entities of a kind whose decoder is still to come are counted and reported
+// per kind, in the words of the DXF reader.
+TEST(DwgTables, EntitiesNotReadAreReportedPerKind) {
+  std::vector<TObjectFixture> objects;
+  for (std::uint64_t h = 0x40; h < 0x43; ++h)
+    objects.push_back({h, EntityObject({.Type = 43, .Handle = h, .Data = [](TBitWriter& w) { w.BS(1); }})});
+  const TDrawing d = Build(objects);
+  EXPECT_NE(std::find(d.Conv->Warnings.begin(), d.Conv->Warnings.end(), "OLEFRAME entities are not read yet: 3"),
+            d.Conv->Warnings.end());
 }
 
 }  // namespace

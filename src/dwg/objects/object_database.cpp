@@ -406,9 +406,9 @@ void TdwgDataBase::BuildDrawing() {
     if (!map_[i].Visits) DecodeObject(i, spacesOnly);
 
   if (!Failed()) {
+    SetCurrentNames();
     MoveNamedDictionaries();
     ArrangeLayouts();
-    SetCurrentNames();
   }
   ReportEntitiesNotRead();
   if (OnProgress) OnProgress(2, visited_, map_.Count());
@@ -602,7 +602,11 @@ void TdwgDataBase::ArrangeLayouts() {
     bool shared = false;
     for (int j = 0; j < dict->Count() && !shared; ++j)
       if (auto* other = dynamic_cast<TsgDXFLayout*>(dict->Items(j))) shared = other->BlockIfAny() == block;
-    if (shared) continue;
+    // Only layout blocks go: a layout may name any block record in a broken file.
+    if (shared || !IsPaperSpaceBlockName(block->GetName())) continue;
+    std::vector<THandle> gone = {block->BlockRecord().Handle(), block->Handle()};
+    for (int k = 0; k < block->Count(); ++k) gone.push_back(block->Items(k)->Handle());
+    Forget(gone);
     if (const int at = blocks->IndexOfEntity(block); at >= 0) blocks->DeleteEntity(at);
   }
 }
