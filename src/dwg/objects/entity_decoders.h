@@ -13,6 +13,14 @@
 #include "model/entities/spline_entities.h"
 #include "model/entities/text_entities.h"
 #include "model/tables/block.h"
+#include "model/entities/acis_entities.h"
+#include "model/entities/hatch.h"
+#include "model/entities/leader_entity.h"
+#include "model/entities/ole_frame.h"
+#include "model/entities/proxy_entity.h"
+#include "model/entities/proxy_graphics.h"
+#include "model/entities/raster_entities.h"
+#include "model/entities/viewport.h"
 
 namespace kestrane {
 
@@ -374,6 +382,188 @@ class TdwgBlock : public TdwgEntity {
 
  protected:
   void ReadEntityData() override;
+};
+
+// --- areas, annotations, viewports, pictures and embedded data
+
+// Where the main data of an object ends: the handles of R13 to 2004 files
+// follow it, the string stream of 2007 and later files.
+inline TdwgBitPos MainDataEnd(const TdwgFrame& f) {
+  if (f.DataBits != 0 && f.DataStart + f.DataBits <= f.End) return f.DataStart + f.DataBits;
+  if (f.Str > f.DataStart && f.Str <= f.End) return f.Str;
+  return f.End;
+}
+
+// HATCH: boundary paths, pattern and gradient. A solid fill is read into a
+// curve polygon that takes the hatch's place.
+class TdwgHatch : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgCADCurvePolygon)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+  virtual bool IsMPolygon() const { return false; }
+
+ private:
+  void ReadGradient();
+  void ReadEdgePath(Tsg2DBoundaryList& path);
+  void ReadPolylinePath(Tsg2DBoundaryList& path, bool closedFirst);
+  void ReadPattern(TsgCADHatch* hatch);
+  void BecomeSolidFill();
+};
+
+// MPOLYGON: polyline paths, a solid-fill flag of its own and a fill colour.
+class TdwgMPolygon : public TdwgHatch {
+ public:
+  using TdwgHatch::TdwgHatch;
+
+ protected:
+  bool IsMPolygon() const override { return true; }
+};
+
+class TdwgLeader : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFLeader)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+  void ReadEntityHandles() override;
+  void ResolveEntity() override;
+  bool WantsExtendedData() const override { return true; }
+  void ApplyExtendedData(const TsgCADExtendedData& x) override;
+
+ private:
+  void ResolveLeaderArrow(TsgDXFDimensionProperties& props);
+
+  std::int32_t annotationType_ = 3;  // 3: no annotation
+  bool hookLine_ = true;
+  TFPoint horizontal_{1, 0, 0};
+  double boxWidth_ = 0, gap_ = 0, arrowSize_ = 0;
+  std::int32_t textPlacement_ = -1;  // -1: the style's
+  double scaleOverride_ = 0, arrowSizeOverride_ = 0, gapOverride_ = 0;
+  bool hasGapOverride_ = false;
+  THandle textStyle_ = 0, leaderArrow_ = 0, dimStyle_ = 0;
+  THandle arrowBlocks_[3] = {0, 0, 0};        // DIMBLK, DIMBLK1, DIMBLK2
+  std::uint8_t arrowKinds_[4] = {255, 255, 255, 255};  // DIMBLK, DIMBLK1, DIMBLK2, leader
+};
+
+class TdwgTolerance : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFTolerance)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+  void ReadEntityHandles() override;
+  void ResolveEntity() override;
+  bool WantsExtendedData() const override { return true; }
+  void ApplyExtendedData(const TsgCADExtendedData& x) override;
+
+ private:
+  TsgColorCAD dimLineColor_ = ColorFromIndex(clByLayer);
+  THandle dimStyle_ = 0;
+};
+
+class TdwgViewport : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFViewport)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+  void ReadEntityHandles() override;
+  void ResolveEntity() override;
+  bool WantsExtendedData() const override { return true; }
+  void ApplyExtendedData(const TsgCADExtendedData& x) override;
+
+ private:
+  std::int32_t frozenCount_ = 0;
+  THandle clipBoundary_ = 0;
+};
+
+// WIPEOUT, and IMAGE which adds its image definition.
+class TdwgWipeOut : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgCADWipeout)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+
+ private:
+  void ReadTagged();
+};
+
+class TdwgImageEnt : public TdwgWipeOut {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFImageEnt)
+  using TdwgWipeOut::TdwgWipeOut;
+
+ protected:
+  void ReadEntityHandles() override;
+  void ResolveEntity() override;
+};
+
+class TdwgOLE2Frame : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFOle2Frame)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+};
+
+// REGION, 3DSOLID and BODY: ACIS data as text or binary.
+class TdwgACIS : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFACISEntity)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+  void ResolveEntity() override;
+
+ private:
+  void ReadTextBlocks();
+  void ReadBinaryBlocks();
+};
+
+// The record proxy graphics name by index: a layer by the index itself, a
+// linetype by the index + 2 (past BYBLOCK and BYLAYER) modulo the count;
+// none for a negative index, an index past the table or an empty table.
+TsgDXFEntity* ProxyTableRecord(const TsgDXFGroup* table, std::int32_t index, bool lineType);
+
+// Proxy entities and surfaces: the entities their graphics draw become their children.
+class TdwgProxy : public TdwgEntity {
+ public:
+  KESTRANE_DWG_MODEL(TsgDXFProxy)
+  using TdwgEntity::TdwgEntity;
+
+ protected:
+  void ReadEntityData() override;
+  void ResolveEntity() override;
+
+ private:
+  // The graphics block the common data stepped over, interpreted within its size.
+  void InterpretGraphics();
+
+  std::vector<std::unique_ptr<TsgDXFEntity>> drawn_;
+  std::vector<TsgProxyAttributes> attributes_;
+};
+
+// ACAD_TABLE: kept as a reference to the block that shows it.
+class TdwgAcadTable : public TdwgInsert {
+ public:
+  using TdwgInsert::TdwgInsert;
+
+ protected:
+  void ReadEntityData() override;
+  void ReadEntityHandles() override;
+
+ private:
+  THandle tableStyle_ = 0;
 };
 
 #undef KESTRANE_DWG_MODEL
