@@ -174,6 +174,34 @@ TEST(DwgPagedCorpus, HeaderEqualsThatOfTheDxfTwin) {
   }
 }
 
+// Damage anywhere in a paged file (its masked header, page and section maps,
+// compressed pages, the data storage) ends the reading of its sections with
+// one of the readers' errors or reads it, never a crash.
+TEST(DwgPagedCorpus, DamagedFilesFailCleanly) {
+  if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
+  const size_t step = SanitizerBuild() ? 331 : 47;
+  for (const auto& [name, version] : {std::pair{"AC1018/Line.dwg", acR2004}, std::pair{"AC1024/Line.dwg", acR2010},
+                                      std::pair{"AC1027/Line.dwg", acR2013}}) {
+    const std::string good = ReadFile(Corpus() / "dwg" / name);
+    int failed = 0;
+    for (size_t i = 0x80; i < good.size(); i += step) {
+      for (const char b : {'\x00', '\xFF'}) {
+        if (good[i] == b) continue;
+        std::string bad = good;
+        bad[i] = b;
+        TsgDXFConverter conv;
+        TdwgReader reader(conv, bad, version);
+        try {
+          reader.ReadSections();
+        } catch (const EsgError&) {
+          ++failed;
+        }
+      }
+    }
+    EXPECT_GT(failed, 0) << name;
+  }
+}
+
 TEST(DwgPagedCorpus, PasswordAndCutFilesAreRefused) {
   if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
   std::string locked = ReadFile(Corpus() / "dwg" / "AC1018" / "Line.dwg");
