@@ -258,7 +258,7 @@ void TsgCADtoDWG::WriteToStream(std::ostream& stream) {
   BuildClasses();
   DoProgress(1, 10);
   objects_->WriteObjects(*this);
-  RaiseIf(objectOpen_, "Handle is invalid");
+  if (objectOpen_) throw std::logic_error("an object was begun and not ended");
   handleSeed_ = NewHandle();
 
   DoProgress(1, 70);
