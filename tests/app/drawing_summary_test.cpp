@@ -112,7 +112,20 @@ TEST(DrawingSummary, HeaderOfAFailedLoad) {
   TsgDWGImage dwg;
   EXPECT_THROW(dwg.LoadFromStream("AC1099"), std::exception);
   EXPECT_FALSE(LoadedHeader(dwg, false));
-  EXPECT_THROW(dwg.LoadFromStream(testing::DwgFile(testing::THeaderFixture{})), std::exception);
+  // The object map's section moved past the end of the file: the load fails
+  // after the header section was read.
+  std::string file = testing::DwgFile(testing::THeaderFixture{});
+  const auto rl = [&file](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(file[at + i]);
+    return v;
+  };
+  const std::uint32_t records = rl(0x15);
+  for (std::uint32_t r = 0; r < records; ++r) {
+    const std::size_t at = 25 + 9 * r;
+    if (file[at] == 2) file.replace(at + 1, 4, "\xF0\xFF\xFF\x7F", 4);
+  }
+  EXPECT_THROW(dwg.LoadFromStream(file), std::exception);
   const auto header = LoadedHeader(dwg, false);
   ASSERT_TRUE(header);
   EXPECT_EQ(*Find(*header, "$TEXTSIZE"), THeaderValue(0.25));

@@ -62,8 +62,10 @@ TEST(DwgFileRead, VersionTexts) {
       {"AC1", "Unsupported old DWG version ID: \"AC1\""},
       {"AC2.40 and more", "Unsupported old DWG version ID: \"AC2.40\""},
       {std::string("Z\x01Q\xFFx#", 6) + r14.substr(6), "Unsupported old DWG version ID: \"Z\\x01Q\\xFFx#\""},
-      {"AC1009" + r14.substr(6), "DWG R12 reading is not available yet"},
-      {"AC2.10" + r14.substr(6), "DWG R9 reading is not available yet"},
+      // Versions before R13 go to the reader of their own layout, which finds
+      // no such file behind the version text.
+      {"AC1009" + r14.substr(6), "DWG entities region from 0x400 to 0x4F0000 does not fit in the file of 557 bytes"},
+      {"AC2.10" + r14.substr(6), "DWG entities region from 0x400 to 0x4F0000 does not fit in the file of 557 bytes"},
       {File2004('\0'), "DWG file header is corrupted: read of 108 bytes at byte 128 passes the end of the file (48 bytes)"},
       {File2004('\1'), "Encrypted by password"},
       {"", "DWG file is empty"},

@@ -106,6 +106,25 @@ TEST(DwgProgram, RefusedFilesHaveNoHeader) {
   }
 }
 
+// Drawings older than Release 9 are refused one by one: the batch goes on and
+// ends with status 1.
+TEST(DwgProgram, ConvertRefusesEveryDrawingBeforeRelease9) {
+  const fs::path folder = kCorpus / "dwg" / "AC1.40";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no corpus";
+  testing::TScratchFolder scratch;
+  const std::string out = (scratch.Path() / "report.json").string();
+  const std::string command = "'" KESTRANE_PROGRAM "' convert --json --to dxf -o '" + (scratch.Path() / "out").string() +
+                              "' '" + folder.string() + "' >'" + out + "' 2>/dev/null </dev/null";
+  const int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+  const json report = json::parse(testing::ReadFile(out));
+  EXPECT_EQ(report["converted"], 0);
+  EXPECT_GT(report["failed"].get<int>(), 0);
+  for (const json& file : report["files"])
+    EXPECT_EQ(file["error"], "Unsupported old DWG version ID: \"AC1.40\"") << file["input"];
+  EXPECT_FALSE(fs::exists(scratch.Path() / "out") && !fs::is_empty(scratch.Path() / "out"));
+}
+
 TEST(DwgProgram, InfoOfADxfFileShowsItsHeaderToo) {
   const fs::path file = fs::path(KESTRANE_SOURCE_DIR) / "examples" / "floor_plan_2000.dxf";
   const TRun run = Info("--json --header '" + file.string() + "'");
