@@ -123,15 +123,10 @@ TEST(DwgPagedDrawing, ConvertsToDxf2013AndR12) {
   }
   const std::map<std::string, int> audit = EzdxfAuditErrors(outputs);
   if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
-  // ezdxf refuses the R12 outputs of these drawings ("Invalid DXF attribute
-  // 'name'" on a SOLID or SEQEND of a block), a fault of the R12 writing of
-  // their blocks, not of their reading.
-  const std::set<std::string> kRefusedR12 = {"dim_linear_tutorial_AC1027_R12.dxf", "dim_radial_tutorial_AC1027_R12.dxf",
-                                             "gh109_1_AC1027_R12.dxf", "t1_AC1027_R12.dxf"};
   for (const fs::path& f : outputs) {
     const auto it = audit.find(f.string());
     ASSERT_NE(it, audit.end()) << f;
-    EXPECT_EQ(it->second, kRefusedR12.count(f.filename().string()) ? -1 : 0) << f;
+    EXPECT_EQ(it->second, 0) << f;
   }
 }
 

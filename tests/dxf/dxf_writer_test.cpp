@@ -14,6 +14,7 @@
 #include "dxf/write/cad_to_dxf.h"
 #include "dxf/read/dxf_image.h"
 #include "dxf/write/dxf_writer_output.h"
+#include "model/tables/arrow_blocks.h"
 #include "model/tables/block.h"
 #include "model/core/converter.h"
 #include "model/objects/dictionary.h"
@@ -194,6 +195,36 @@ TEST(DxfWriterFile, LineGroupsAndVersionForms) {
   EXPECT_NE(r13.find("BLOCK_RECORD"), std::string::npos);
   EXPECT_EQ(RecordValues(r13, "LINE", 100), (std::vector<std::string>{"AcDbEntity", "AcDbLine"}));
   EXPECT_FALSE(RecordValues(r13, "LINE", 5).empty());
+}
+
+// Before R13 a dimension style names its arrow blocks (5, 6, 7) and has no
+// handle references, which readers would resolve against entity handles.
+TEST(DxfWriterFile, DimensionStyleArrowsByNameBeforeR13) {
+  BuiltDrawing d;
+  auto* style = static_cast<TsgDXFDimensionStyle*>(d.conv.Sections(msDimStyles)->FindEntityByName("STANDARD"));
+  ASSERT_NE(style, nullptr);
+  TsgDXFBlock* dot = ObtainArrowBlock(d.conv, datDot);
+  style->SetArrowBlock(TsgDXFDimensionStyle::asBlk, dot);
+  style->SetTextStyle(static_cast<TsgDXFStyle*>(d.conv.Sections(msTextStyles)->FindEntityByName("STANDARD")));
+
+  // The values of a group in the DIMSTYLE table's records.
+  const auto styleValues = [](const std::string& dxf, int code) {
+    std::vector<std::string> values;
+    bool inside = false;
+    for (const auto& [c, v] : Pairs(dxf)) {
+      if (c == 0) inside = v == "DIMSTYLE";
+      else if (inside && c == code) values.push_back(v);
+    }
+    return values;
+  };
+  const std::string r12 = d.Save(acR12);
+  EXPECT_EQ(styleValues(r12, 5), (std::vector<std::string>{std::string(dot->GetName())}));
+  for (int code : {271, 281, 282, 340, 341, 342, 343, 344})
+    EXPECT_TRUE(styleValues(r12, code).empty()) << code;
+
+  const std::string r2000 = d.Save(acR2000);
+  EXPECT_EQ(styleValues(r2000, 342).size(), 1u);
+  EXPECT_EQ(styleValues(r2000, 340).size(), 1u);
 }
 
 TEST(DxfWriterFile, OlderVersionsGetReplacementsOrWarnings) {

@@ -753,7 +753,7 @@ void TsgCADtoDXF::WriteDimStyleTable() {
   }
   if (!hasStandard) {
     WriteTableRecordStart(nullptr, "DIMSTYLE", 0, 105, "STANDARD", "DimStyle");
-    WriteString(340, "0");
+    if (Version() >= acR13) WriteString(340, "0");
   }
   for (int i = 0; table && i < table->Count(); ++i) {
     auto* style = TableItem<TsgDXFDimensionStyle>(table, i);
@@ -778,6 +778,18 @@ void TsgCADtoDXF::WriteDimStyleTable() {
     WriteInt(176, NearestColorIndex(d.DimClrD));
     WriteInt(177, NearestColorIndex(d.DimClrE));
     WriteInt(178, NearestColorIndex(d.DimClrT));
+    if (Version() < acR13) {
+      // Before R13 the arrow blocks go by name, and a style has no text
+      // style, suppressed dimension lines or decimal places of its own.
+      const std::pair<int, int> arrows[] = {{5, TsgDXFDimensionStyle::asBlk},
+                                            {6, TsgDXFDimensionStyle::asBlk1},
+                                            {7, TsgDXFDimensionStyle::asBlk2}};
+      for (const auto& [code, slot] : arrows) {
+        const TsgDXFBlock* block = style->ArrowBlock(slot);
+        if (block && style->ArrowCode(slot) != datClosedFilled) WriteString(code, block->GetName());
+      }
+      continue;
+    }
     WriteInt(281, d.DimSD1);
     WriteInt(282, d.DimSD2);
     WriteInt(271, d.DimDec);
