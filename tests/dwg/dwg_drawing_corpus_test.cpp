@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dwg_corpus_files.h"
+#include "dwg_drawing_checks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,65 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Load(TsgCADImage& image, const fs::path& file) {
-  try {
-    image.LoadFromFile(file);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-void Write(TsgCADImage& image, TsgCADFileVersion version, const fs::path& file) {
-  TsgCADtoDXF writer(image);
-  writer.SetVersion(version);
-  writer.SaveToFile(file);
-}
-
-std::string WriteToText(TsgCADImage& image) {
-  TsgCADtoDXF writer(image);
-  writer.SetVersion(acR2013);
-  std::ostringstream out;
-  writer.SaveToStream(out, "twin.dxf");
-  return out.str();
-}
-
-// Kinds the writer gives as the entities they are made of, so that their
-// output holds other kinds than the drawing.
-bool HasDecomposedKinds(const TDrawingSummary::TCounts& counts) {
-  for (const char* kind : {"ACAD_PROXY_ENTITY", "3DSOLID", "REGION", "BODY"})
-    if (counts.count(kind)) return true;
-  return false;
-}
-
-// ezdxf's reading of DXF files: audit errors by file (-1: not read). Empty
-// when ezdxf cannot be run.
-std::map<std::string, int> EzdxfAuditErrors(const std::vector<fs::path>& files) {
-  std::map<std::string, int> result;
-  const fs::path list = fs::temp_directory_path() / "kestrane_dwg_drawing_list.txt";
-  {
-    std::ofstream out(list);
-    for (const fs::path& f : files) out << f.string() << "\n";
-  }
-  const std::string command =
-      "/usr/bin/python3 " KESTRANE_SHARED_DIR "/tools/ezsum.py - < \"" + list.string() + "\" 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  const std::regex fileRe("\"file\": \"([^\"]*)\""), okRe("\"ok\": true"), auditRe("\"audit_errors\": (\\d+)");
-  char buffer[1 << 16];
-  std::string line;
-  while (fgets(buffer, sizeof buffer, pipe)) {
-    line += buffer;
-    if (line.back() != '\n') continue;
-    std::smatch f, a;
-    if (std::regex_search(line, f, fileRe))
-      result[f[1]] = std::regex_search(line, okRe) && std::regex_search(line, a, auditRe) ? std::stoi(a[1]) : -1;
-    line.clear();
-  }
-  pclose(pipe);
-  return result;
-}
-
 const char* const kFolders[] = {"AC1012", "AC1014", "AC1015"};
 
 // Every drawing converts to DXF 2013 and R12; the 2013 output reads back
@@ -104,15 +46,15 @@ TEST(DwgDrawingCorpus, ConvertsToDxf2013AndR12) {
       if (SanitizerBuild() && n++ % 3 != 0) continue;
       const std::string name = std::string(folder) + "/" + file.filename().string();
       TsgDWGImage dwg;
-      ASSERT_EQ(Load(dwg, file), "") << name;
+      ASSERT_EQ(LoadError(dwg, file), "") << name;
       const TDrawingSummary s = SummarizeDrawing(dwg);
       EXPECT_GT(s.ModelEntities.size() + s.PaperEntities.size(), 0u) << name;
       for (const auto& [version, tag] : {std::pair{acR2013, "2013"}, std::pair{acR12, "R12"}}) {
         const fs::path target = out / (file.stem().string() + "_" + folder + "_" + tag + ".dxf");
-        Write(dwg, version, target);
+        WriteDxf(dwg, version, target);
         outputs.push_back(target);
         TsgCADdxfImage back;
-        ASSERT_EQ(Load(back, target), "") << name << " " << tag;
+        ASSERT_EQ(LoadError(back, target), "") << name << " " << tag;
         const TDrawingSummary b = SummarizeDrawing(back);
         EXPECT_EQ(b.Layers, s.Layers) << name << " " << tag;
         if (version != acR2013) continue;
@@ -125,7 +67,7 @@ TEST(DwgDrawingCorpus, ConvertsToDxf2013AndR12) {
       }
     }
   }
-  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs);
+  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs, "dwg_drawing");
   if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
   for (const fs::path& f : outputs) {
     const auto it = audit.find(f.string());
@@ -139,14 +81,14 @@ TEST(DwgDrawingCorpus, CodePage29) {
   const fs::path file = Corpus() / "dwg" / "AC1015" / "triple_circles.dwg";
   if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
   TsgDWGImage dwg;
-  ASSERT_EQ(Load(dwg, file), "");
+  ASSERT_EQ(LoadError(dwg, file), "");
   const fs::path r12 = fs::temp_directory_path() / "kestrane_cp29_r12.dxf";
-  Write(dwg, acR12, r12);
+  WriteDxf(dwg, acR12, r12);
   EXPECT_NE(ReadFile(r12).find("$DWGCODEPAGE\r\n  3\r\nANSI_1251\r\n"), std::string::npos);
   const fs::path r2013 = fs::temp_directory_path() / "kestrane_cp29_2013.dxf";
-  Write(dwg, acR2013, r2013);
+  WriteDxf(dwg, acR2013, r2013);
   TsgCADdxfImage back;
-  ASSERT_EQ(Load(back, r2013), "");
+  ASSERT_EQ(LoadError(back, r2013), "");
   EXPECT_EQ(back.Converter().HeadVarStruct.CodePage, 1251);
 }
 
@@ -232,9 +174,9 @@ TEST(DwgDrawingCorpus, TwinsMatchEntityByEntity) {
   const std::set<std::string> kNotInDwg = {"MULTILEADER"};
   for (const char* name : {"entities-2d", "Leader", "PolyLine3D"}) {
     TsgDWGImage dwg;
-    ASSERT_EQ(Load(dwg, Corpus() / "dwg" / "AC1015" / (std::string(name) + ".dwg")), "") << name;
+    ASSERT_EQ(LoadError(dwg, Corpus() / "dwg" / "AC1015" / (std::string(name) + ".dwg")), "") << name;
     TsgCADdxfImage twin;
-    ASSERT_EQ(Load(twin, Corpus() / "dxf" / "AC1015" / (std::string(name) + ".dxf")), "") << name;
+    ASSERT_EQ(LoadError(twin, Corpus() / "dxf" / "AC1015" / (std::string(name) + ".dxf")), "") << name;
     TDrawingSummary a = SummarizeDrawing(dwg), b = SummarizeDrawing(twin);
     for (const std::string& k : kNotInTwin) a.ModelEntities.erase(k);
     for (const std::string& k : kNotInDwg) b.ModelEntities.erase(k);
@@ -256,8 +198,8 @@ TEST(DwgDrawingCorpus, TwinsMatchEntityByEntity) {
     EXPECT_EQ(a.Blocks, b.Blocks) << name;
     EXPECT_EQ(a.Layouts, b.Layouts) << name;
 
-    const auto ours = EntitiesByHandle(WriteToText(dwg));
-    const auto theirs = EntitiesByHandle(WriteToText(twin));
+    const auto ours = EntitiesByHandle(DxfText(dwg));
+    const auto theirs = EntitiesByHandle(DxfText(twin));
     int matched = 0;
     for (const auto& [handle, record] : ours) {
       const auto it = theirs.find(handle);
@@ -286,9 +228,9 @@ TEST(DwgDrawingCorpus, TablesOfEntities2dEqualTheTwin) {
   const fs::path file = Corpus() / "dwg" / "AC1015" / "entities-2d.dwg";
   if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
   TsgDWGImage dwg;
-  ASSERT_EQ(Load(dwg, file), "");
+  ASSERT_EQ(LoadError(dwg, file), "");
   TsgCADdxfImage twin;
-  ASSERT_EQ(Load(twin, Corpus() / "dxf" / "AC1015" / "entities-2d.dxf"), "");
+  ASSERT_EQ(LoadError(twin, Corpus() / "dxf" / "AC1015" / "entities-2d.dxf"), "");
   for (const TsgModelSection s : {msLayers, msLineTypes, msTextStyles, msDimStyles, msBlocks})
     EXPECT_EQ(Names(dwg.Converter().Sections(s)), Names(twin.Converter().Sections(s))) << ModelSectionName(s);
   std::vector<std::string> a, b;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dwg_corpus_files.h"
+#include "dwg_drawing_checks.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,63 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Load(TsgCADImage& image, const fs::path& file) {
-  try {
-    image.LoadFromFile(file);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-void Write(TsgCADImage& image, TsgCADFileVersion version, const fs::path& file) {
-  TsgCADtoDXF writer(image);
-  writer.SetVersion(version);
-  writer.SaveToFile(file);
-}
-
-std::string WriteToText(TsgCADImage& image) {
-  TsgCADtoDXF writer(image);
-  writer.SetVersion(acR2013);
-  std::ostringstream out;
-  writer.SaveToStream(out, "drawing.dxf");
-  return out.str();
-}
-
-// Kinds the writer gives as the entities they are made of.
-bool HasDecomposedKinds(const TDrawingSummary::TCounts& counts) {
-  for (const char* kind : {"ACAD_PROXY_ENTITY", "3DSOLID", "REGION", "BODY"})
-    if (counts.count(kind)) return true;
-  return false;
-}
-
-// ezdxf's audit errors by file (-1: not read); empty when ezdxf cannot be run.
-std::map<std::string, int> EzdxfAuditErrors(const std::vector<fs::path>& files) {
-  std::map<std::string, int> result;
-  const fs::path list = fs::temp_directory_path() / "kestrane_paged_drawing_list.txt";
-  {
-    std::ofstream out(list);
-    for (const fs::path& f : files) out << f.string() << "\n";
-  }
-  const std::string command =
-      "/usr/bin/python3 " KESTRANE_SHARED_DIR "/tools/ezsum.py - < \"" + list.string() + "\" 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  const std::regex fileRe("\"file\": \"([^\"]*)\""), okRe("\"ok\": true"), auditRe("\"audit_errors\": (\\d+)");
-  char buffer[1 << 16];
-  std::string line;
-  while (fgets(buffer, sizeof buffer, pipe)) {
-    line += buffer;
-    if (line.back() != '\n') continue;
-    std::smatch f, a;
-    if (std::regex_search(line, f, fileRe))
-      result[f[1]] = std::regex_search(line, okRe) && std::regex_search(line, a, auditRe) ? std::stoi(a[1]) : -1;
-    line.clear();
-  }
-  pclose(pipe);
-  return result;
-}
-
 const char* const kFolders[] = {"AC1018", "AC1024", "AC1027"};
 
 // Every drawing converts to DXF 2013 and R12; the 2013 output reads back with
@@ -98,15 +42,15 @@ TEST(DwgPagedDrawing, ConvertsToDxf2013AndR12) {
       if (SanitizerBuild() && n++ % 3 != 0) continue;
       const std::string name = std::string(folder) + "/" + file.filename().string();
       TsgDWGImage dwg;
-      ASSERT_EQ(Load(dwg, file), "") << name;
+      ASSERT_EQ(LoadError(dwg, file), "") << name;
       const TDrawingSummary s = SummarizeDrawing(dwg);
       EXPECT_GT(s.ModelEntities.size() + s.PaperEntities.size(), 0u) << name;
       for (const auto& [version, tag] : {std::pair{acR2013, "2013"}, std::pair{acR12, "R12"}}) {
         const fs::path target = out / (file.stem().string() + "_" + folder + "_" + tag + ".dxf");
-        Write(dwg, version, target);
+        WriteDxf(dwg, version, target);
         outputs.push_back(target);
         TsgCADdxfImage back;
-        ASSERT_EQ(Load(back, target), "") << name << " " << tag;
+        ASSERT_EQ(LoadError(back, target), "") << name << " " << tag;
         const TDrawingSummary b = SummarizeDrawing(back);
         EXPECT_EQ(b.Layers, s.Layers) << name << " " << tag;
         if (version != acR2013) continue;
@@ -121,7 +65,7 @@ TEST(DwgPagedDrawing, ConvertsToDxf2013AndR12) {
       }
     }
   }
-  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs);
+  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs, "paged_drawing");
   if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
   for (const fs::path& f : outputs) {
     const auto it = audit.find(f.string());
@@ -152,9 +96,9 @@ TEST(DwgPagedDrawing, TwinsHoldTheSameEntities) {
                                 "AC1024/example_2010", "AC1024/gh209_1", "AC1027/gh109_1"};
   for (const char* name : kTwins) {
     TsgDWGImage dwg;
-    ASSERT_EQ(Load(dwg, Corpus() / "dwg" / (std::string(name) + ".dwg")), "") << name;
+    ASSERT_EQ(LoadError(dwg, Corpus() / "dwg" / (std::string(name) + ".dwg")), "") << name;
     TsgCADdxfImage twin;
-    ASSERT_EQ(Load(twin, Corpus() / "dxf" / (std::string(name) + ".dxf")), "") << name;
+    ASSERT_EQ(LoadError(twin, Corpus() / "dxf" / (std::string(name) + ".dxf")), "") << name;
     TDrawingSummary a = SummarizeDrawing(dwg), b = SummarizeDrawing(twin);
     // Classes the DWG reader has no kind for (multileaders, arc length
     // dimensions, underlays) load as proxy entities; the DXF reader keeps the
@@ -183,11 +127,11 @@ TEST(DwgPagedDrawing, TextsOfCodePage936EqualThoseOfTheTwin) {
   const fs::path file = Corpus() / "dwg" / "AC1027" / "gh109_1.dwg";
   if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
   TsgDWGImage dwg;
-  ASSERT_EQ(Load(dwg, file), "");
+  ASSERT_EQ(LoadError(dwg, file), "");
   EXPECT_EQ(dwg.Converter().HeadVarStruct.CodePage, 936);
   TsgCADdxfImage twin;
-  ASSERT_EQ(Load(twin, Corpus() / "dxf" / "AC1027" / "gh109_1.dxf"), "");
-  const std::multiset<std::string> ours = Texts(WriteToText(dwg)), theirs = Texts(WriteToText(twin));
+  ASSERT_EQ(LoadError(twin, Corpus() / "dxf" / "AC1027" / "gh109_1.dxf"), "");
+  const std::multiset<std::string> ours = Texts(DxfText(dwg)), theirs = Texts(DxfText(twin));
   EXPECT_GT(ours.size(), 10u);
   EXPECT_EQ(ours, theirs);
 }

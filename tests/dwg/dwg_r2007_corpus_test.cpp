@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "dwg_corpus_files.h"
+#include "dwg_drawing_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,43 +253,6 @@ TEST(DwgR2007Corpus, DamagedBytes) {
   EXPECT_GT(failed, 0);
 }
 
-std::string LoadError(TsgCADImage& image, const fs::path& file) {
-  try {
-    image.LoadFromFile(file);
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
-
-// ezdxf's audit errors by file (-1: not read); empty when ezdxf cannot be run.
-std::map<std::string, int> EzdxfAuditErrors(const std::vector<fs::path>& files) {
-  std::map<std::string, int> result;
-  const fs::path list = fs::temp_directory_path() / "kestrane_r2007_list.txt";
-  {
-    std::ofstream out(list);
-    for (const fs::path& f : files) out << f.string() << "\n";
-  }
-  const std::string command =
-      "/usr/bin/python3 " KESTRANE_SHARED_DIR "/tools/ezsum.py - < \"" + list.string() + "\" 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return result;
-  const std::regex fileRe("\"file\": \"([^\"]*)\""), okRe("\"ok\": true"), auditRe("\"audit_errors\": (\\d+)");
-  std::string line;
-  for (int c; (c = fgetc(pipe)) != EOF;) {
-    if (c != '\n') {
-      line.push_back(static_cast<char>(c));
-      continue;
-    }
-    std::smatch f, a;
-    if (std::regex_search(line, f, fileRe))
-      result[f[1]] = std::regex_search(line, okRe) && std::regex_search(line, a, auditRe) ? std::stoi(a[1]) : -1;
-    line.clear();
-  }
-  pclose(pipe);
-  return result;
-}
-
 // Every 2007 drawing loads, converts to DXF 2013 and R12, and reads back with
 // its layers (and, from 2013, its counts); ezdxf reads each output without
 // audit errors. Under the sanitizers one drawing in three.
@@ -324,7 +288,7 @@ TEST(DwgR2007Corpus, ConvertsToDxf2013AndR12) {
       EXPECT_EQ(b.Layouts, s.Layouts) << name;
     }
   }
-  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs);
+  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs, "r2007");
   if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
   for (const fs::path& f : outputs) {
     const auto it = audit.find(f.string());
