@@ -26,53 +26,7 @@ namespace fs = std::filesystem;
 
 const char* const kFolders[] = {"AC1018", "AC1024", "AC1027"};
 
-// Every drawing converts to DXF 2013 and R12; the 2013 output reads back with
-// the drawing's counts (unless the drawing holds kinds written as their
-// parts), the R12 output with its layers; ezdxf reads every output without
-// audit errors. Under the sanitizers one drawing in three is converted.
-TEST(DwgPagedDrawing, ConvertsToDxf2013AndR12) {
-  if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
-  const fs::path out = fs::temp_directory_path() / "kestrane_paged_drawings";
-  fs::remove_all(out);
-  fs::create_directories(out);
-  std::vector<fs::path> outputs;
-  size_t n = 0;
-  for (const char* folder : kFolders) {
-    for (const fs::path& file : FilesIn(Corpus() / "dwg" / folder)) {
-      if (SanitizerBuild() && n++ % 3 != 0) continue;
-      const std::string name = std::string(folder) + "/" + file.filename().string();
-      TsgDWGImage dwg;
-      ASSERT_EQ(LoadError(dwg, file), "") << name;
-      const TDrawingSummary s = SummarizeDrawing(dwg);
-      EXPECT_GT(s.ModelEntities.size() + s.PaperEntities.size(), 0u) << name;
-      for (const auto& [version, tag] : {std::pair{acR2013, "2013"}, std::pair{acR12, "R12"}}) {
-        const fs::path target = out / (file.stem().string() + "_" + folder + "_" + tag + ".dxf");
-        WriteDxf(dwg, version, target);
-        outputs.push_back(target);
-        TsgCADdxfImage back;
-        ASSERT_EQ(LoadError(back, target), "") << name << " " << tag;
-        const TDrawingSummary b = SummarizeDrawing(back);
-        EXPECT_EQ(b.Layers, s.Layers) << name << " " << tag;
-        if (version != acR2013) continue;
-        EXPECT_EQ(b.Blocks, s.Blocks) << name;
-        EXPECT_EQ(b.Layouts, s.Layouts) << name;
-        if (HasDecomposedKinds(s.ModelEntities) || HasDecomposedKinds(s.PaperEntities) ||
-            HasDecomposedKinds(s.BlockEntities))
-          continue;
-        EXPECT_EQ(b.ModelEntities, s.ModelEntities) << name;
-        EXPECT_EQ(b.PaperEntities, s.PaperEntities) << name;
-        EXPECT_EQ(b.BlockEntities, s.BlockEntities) << name;
-      }
-    }
-  }
-  const std::map<std::string, int> audit = EzdxfAuditErrors(outputs, "paged_drawing");
-  if (audit.empty()) GTEST_SKIP() << "ezdxf is not available";
-  for (const fs::path& f : outputs) {
-    const auto it = audit.find(f.string());
-    ASSERT_NE(it, audit.end()) << f;
-    EXPECT_EQ(it->second, 0) << f;
-  }
-}
+TEST(DwgPagedDrawing, ConvertsToDxf2013AndR12) { CheckDxfConversions(kFolders, "paged_drawing"); }
 
 // The texts of TEXT and MTEXT entities in a DXF 2013 text (UTF-8), sorted.
 std::multiset<std::string> Texts(const std::string& dxf) {
