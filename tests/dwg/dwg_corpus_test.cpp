@@ -24,28 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The notes column of MANIFEST.tsv by path.
-std::map<std::string, std::string> ManifestNotes() {
-  std::map<std::string, std::string> notes;
-  std::ifstream in(Corpus() / "MANIFEST.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::istringstream s(line);
-    for (std::string col; std::getline(s, col, '\t');) cols.push_back(col);
-    if (cols.size() >= 9) notes[cols[0]] = cols[8];
-  }
-  return notes;
-}
-
-// The value after `key` in a notes text, up to ';' (empty when absent).
-std::string NoteValue(const std::string& notes, const std::string& key) {
-  const size_t at = notes.find(key);
-  if (at == std::string::npos) return {};
-  const size_t start = at + key.size();
-  return notes.substr(start, notes.find(';', start) - start);
-}
-
 const std::pair<const char*, TsgCADFileVersion> kReadFolders[] = {
     {"AC1012", acR13}, {"AC1014", acR14}, {"AC1015", acR2000}};
 

@@ -39,27 +39,6 @@ std::string_view Text(const std::vector<std::uint8_t>& b) {
   return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
 
-// The notes column of MANIFEST.tsv by path.
-std::map<std::string, std::string> ManifestNotes() {
-  std::map<std::string, std::string> notes;
-  std::ifstream in(Corpus() / "MANIFEST.tsv");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> cols;
-    std::istringstream s(line);
-    for (std::string col; std::getline(s, col, '\t');) cols.push_back(col);
-    if (cols.size() >= 9) notes[cols[0]] = cols[8];
-  }
-  return notes;
-}
-
-std::string NoteValue(const std::string& notes, const std::string& key) {
-  const size_t at = notes.find(key);
-  if (at == std::string::npos) return {};
-  const size_t start = at + key.size();
-  return notes.substr(start, notes.find(';', start) - start);
-}
-
 // The sections of an unpacked image read as the R13 reader reads them.
 struct TUnpacked {
   std::vector<std::uint8_t> Image;
