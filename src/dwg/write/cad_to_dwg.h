@@ -137,6 +137,9 @@ class TsgCADtoDWG : public TsgCADDirectExport {
   TsgDWGTimeStamp CreateTime() const { return created_; }
   TsgDWGTimeStamp UpdateTime() const { return updated_; }
 
+  // The drawing image being written.
+  TsgCADImage& DrawingImage() const { return Image(); }
+
   // Raises EDWGExportError with the message when the condition holds.
   static void RaiseIf(bool condition, const std::string& message);
 
