@@ -259,6 +259,7 @@ void TsgCADtoDWG::WriteToStream(std::ostream& stream) {
   DoProgress(1, 10);
   objects_->WriteObjects(*this);
   if (objectOpen_) throw std::logic_error("an object was begun and not ended");
+  for (std::string& warning : objects_->Warnings()) AddWarning(std::move(warning));
   handleSeed_ = NewHandle();
 
   DoProgress(1, 70);

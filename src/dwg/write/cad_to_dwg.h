@@ -68,6 +68,8 @@ class TsgDWGObjectWriter {
   virtual TsgDWGHeaderHandles HeaderHandles(TsgCADtoDWG& writer) = 0;
   // Forgets what an earlier save made (run before each save).
   virtual void Reset() {}
+  // Findings of the save, for the file's warnings; asked after the objects are written.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 // One object of the object data section.

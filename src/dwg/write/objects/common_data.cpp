@@ -169,9 +169,10 @@ void TsgDWGObjects::EntryReferences(TsgDWGHandleArray& refs, THandle control, st
 TsgDWGBits& TsgDWGObjects::BeginEntity(std::int32_t type, THandle handle, const TsgDXFEntity* e,
                                        const TsgDWGExportContext& context, TsgDWGHandleArray& refs) {
   TsgDWGBits& b = w_->BeginObject(type, handle);
-  // Viewports carry no extended data.
-  const bool viewport = e && e->EntityKind() == ekViewport;
-  WriteExtendedData(b, e && !viewport ? e->ExtendedData() : nullptr);
+  // Viewports carry no extended data, nor do the vertices and sequence ends
+  // that take their common data from their owner.
+  const bool own = e && e->EntityKind() != ekViewport && e != context.Parent;
+  WriteExtendedData(b, own ? e->ExtendedData() : nullptr);
 
   // The linetype decides the mode: 0 by layer, 1 by block, 2 continuous, 3 a
   // linetype of its own, referred to below.

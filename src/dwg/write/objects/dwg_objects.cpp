@@ -341,7 +341,7 @@ void TsgDWGObjects::PrepareViewportHeaders() {
     if (!first) continue;
     if (first->ThisID != 1) {
       if (l.Layout != current) continue;
-      std::unique_ptr<TsgDXFViewport> overall = w_->MakePaperViewport(*l.Layout, 0);
+      std::unique_ptr<TsgDXFViewport> overall = w_->MakePaperViewport(*l.Layout, NewHandle());
       first = overall.get();
       addedViewport_ = std::move(overall);
       viewportBlock_ = block;
@@ -452,5 +452,14 @@ void TsgDWGObjects::FillHeaderHandles() {
 }
 
 TsgDWGHeaderHandles TsgDWGObjects::HeaderHandles(TsgCADtoDWG&) { return header_; }
+
+std::vector<std::string> TsgDWGObjects::Warnings() const {
+  return entities_ ? entities_->Warnings() : std::vector<std::string>{};
+}
+
+THandle TsgDWGObjects::ViewportEntityHeader(THandle viewport) {
+  const int i = viewport ? created_.FindByAssociated(viewport) : -1;
+  return i >= 0 && created_[i].Type == dotVPEntHdr ? created_[i].Handle : 0;
+}
 
 }  // namespace kestrane

@@ -51,6 +51,7 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   void WriteObjects(TsgCADtoDWG& writer) override;
   TsgDWGHeaderHandles HeaderHandles(TsgCADtoDWG& writer) override;
   void Reset() override;
+  std::vector<std::string> Warnings() const override;
 
   // The entity encoders' side.
   TsgCADtoDWG& Writer() override { return *w_; }
@@ -61,6 +62,7 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   THandle DimStyleHandle(std::string_view name) override;
   THandle BlockRecordHandle(std::string_view name) override;
   THandle MLineStyleHandle(std::string_view name) override;
+  THandle ViewportEntityHeader(THandle viewport) override;
 
   const TsgDWGCreatedElements& CreatedElements() const { return created_; }
 
