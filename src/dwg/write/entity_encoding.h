@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dwg/write/cad_to_dwg.h"
 #include "model/core/types.h"
@@ -56,6 +58,10 @@ class TsgDWGEntityObjects {
   virtual THandle DimStyleHandle(std::string_view name) = 0;
   virtual THandle BlockRecordHandle(std::string_view name) = 0;
   virtual THandle MLineStyleHandle(std::string_view name) = 0;
+
+  // The viewport entity header made for a viewport entity (by the viewport's
+  // handle); 0 when there is none.
+  virtual THandle ViewportEntityHeader(THandle /*viewport*/) { return 0; }
 };
 
 // The entity encoders' side, used by the object writer. Without an encoder the
@@ -77,6 +83,10 @@ class TsgDWGEntityEncoder {
 
   // Forgets what an earlier save made (run before each save).
   virtual void Reset() {}
+
+  // Findings of the save so far, for the file's warnings ("ACAD_PROXY_ENTITY
+  // written as invisible points: 2"); asked after the objects are written.
+  virtual std::vector<std::string> Warnings() const { return {}; }
 };
 
 }  // namespace kestrane

@@ -1,0 +1,116 @@
+// The kind table of the AutoCAD 2000 entity writer and the type choice.
+#include "dwg/write/entities/entity_types.h"
+
+#include "dwg/write/entities/entity_layouts.h"
+#include "model/entities/arc_dimensions.h"
+#include "model/entities/dimension_entity.h"
+#include "model/entities/hatch.h"
+#include "model/entities/insert_entities.h"
+#include "model/entities/polyline_entities.h"
+
+namespace kestrane {
+
+namespace {
+
+using enum TsgDWGRoad;
+
+constexpr TsgDWGKindType kKindTypes[] = {
+    {ekPoint, 27, "", wrObject},
+    {ekLine, 19, "", wrObject},
+    {ekSolid, 31, "", wrObject},
+    {ekTrace, 32, "", wrObject},
+    {ekCircle, 18, "", wrObject},
+    {ekArc, 17, "", wrObject},
+    {ekEllipse, 35, "", wrObject},
+    {ekPolyline, 15, "", wrObject},
+    {ekLWPolyline, 77, "", wrObject},
+    {ekFlatPoly, 77, "", wrReplacement},
+    {ekFlatPoly3D, 77, "", wrReplacement},
+    {ekSpline, 36, "", wrObject},
+    {ekHelix, 36, "", wrObject},
+    {ekLeader, 45, "", wrObject},
+    {ekInsert, 7, "", wrObject},
+    {ekAcadTable, 7, "", wrObject},
+    {ekDimension, 21, "", wrObject},
+    {ekTolerance, 46, "", wrObject},
+    {ekMText, 44, "", wrObject},
+    {ekShape, 33, "", wrObject},
+    {ekText, 1, "", wrObject},
+    {ekAttdef, 3, "", wrObject},
+    {ekAttrib, 2, "", wrObject},
+    {ek3dFace, 28, "", wrObject},
+    {ekImage, 0, "IMAGE", wrObject},
+    {ekViewport, 34, "", wrObject},
+    {ekRegion, 37, "", wrReplacement},
+    {ekBody, 39, "", wrReplacement},
+    {ek3dSolid, 38, "", wrReplacement},
+    {ekBrepIndexFace, 38, "", wrReplacement},
+    {ekPolyPolygon, 78, "", wrObject},
+    {ekGradientPolygon, 78, "", wrObject},
+    {ekCurvePolygon, 78, "", wrObject},
+    {ekHatch, 78, "", wrObject},
+    {ekMPolygon, 0, "MPOLYGON", wrObject},
+    {ekOle2Frame, 74, "", wrObject},
+    {ekFlatHatch, 0, "", wrReplacement},
+    {ekProxy, 0, "", wrReplacement},
+    {ekWipeout, 0, "WIPEOUT", wrObject},
+    {ekMLine, 47, "", wrObject},
+    // Rays and construction lines have their own types in the format.
+    {ekRay, 40, "", wrObject},
+    {ekXline, 41, "", wrObject},
+    // Kinds that came after AutoCAD 2000 files: their parts.
+    {ekMultiLeader, 0, "", wrReplacement},
+    {ekMesh, 0, "", wrReplacement},
+};
+
+}  // namespace
+
+const TsgDWGKindType* DwgKindType(TsgEntityKind kind) {
+  for (const TsgDWGKindType& row : kKindTypes)
+    if (row.Kind == kind) return &row;
+  return nullptr;
+}
+
+TsgDWGRoad DwgRoadOf(const TsgDXFEntity& entity) {
+  const TsgDWGKindType* row = DwgKindType(entity.EntityKind());
+  if (!row) return wrInvisiblePoint;
+  // A solid fill of the fill class, and the dimension types that came after
+  // AutoCAD 2000 files, are written as their parts.
+  if (dynamic_cast<const TsgCADFill*>(&entity)) return wrReplacement;
+  if (dynamic_cast<const TsgDXFDimensionExtended*>(&entity)) return wrReplacement;
+  return row->Road;
+}
+
+std::int32_t DwgEntityType(const TsgDXFEntity& entity, const TsgDWGExportContext& context, TsgCADtoDWG& writer) {
+  const TsgDWGKindType* row = DwgKindType(entity.EntityKind());
+  std::int32_t type = row ? row->Type : 0;
+  std::string_view className = row ? row->ClassName : std::string_view();
+  if (type == 0 && className.empty() && context.ForcedType != 0) type = context.ForcedType;
+  if (const auto* vertex = dynamic_cast<const TsgDXFVertex*>(&entity)) {
+    switch (context.ParentType) {
+      case kDwgPolyline2D: type = 10; break;
+      case kDwgPolyline3D: type = 11; break;
+      case kDwgPolygonMesh: type = 12; break;
+      case kDwgPolyFace:
+        // Face records carry indices and no point of their own.
+        type = (vertex->Flags() & TsgDXFVertex::kPolyfaceVertex) && !(vertex->Flags() & TsgDXFVertex::kMeshVertex) ? 14 : 13;
+        break;
+      default: break;
+    }
+  } else if (entity.EntityKind() == ekPolyline) {
+    const std::int32_t f = entity.Flags();
+    type = (f & TsgDXFPolyline::k3dMesh) ? kDwgPolygonMesh
+         : (f & TsgDXFPolyline::kPolyfaceMesh) ? kDwgPolyFace
+         : (f & TsgDXFPolyline::k3dPolyline) ? kDwgPolyline3D
+                                              : kDwgPolyline2D;
+  } else if (dynamic_cast<const TsgCADMInsert*>(&entity)) {
+    type = 8;
+  } else if (const auto* dimension = dynamic_cast<const TsgDXFDimension*>(&entity)) {
+    type = DwgDimensionType(*dimension);
+  }
+  if (context.Force && context.ForcedType != 0) return context.ForcedType;
+  if (type == 0 && !className.empty()) type = writer.ClassNumber(className);
+  return type > 0 ? type : 0;
+}
+
+}  // namespace kestrane
