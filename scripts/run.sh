@@ -32,6 +32,11 @@ for version in R12 2013; do
   echo "run: kestrane convert --to dxf --dxf-version $version -o $folder examples/*.dxf"
   "$kestrane" convert --to dxf --dxf-version "$version" -o "$folder" examples/*.dxf || status=$?
 done
+folder="out/examples/dwg"
+mkdir -p "$folder"
+echo
+echo "run: kestrane convert --to dwg -o $folder examples/*.dxf"
+"$kestrane" convert --to dwg -o "$folder" examples/*.dxf || status=$?
 echo
 if ((status == 0)); then
   echo "run: every example converted; the outputs are in $root/out/examples"

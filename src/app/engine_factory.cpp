@@ -2,6 +2,8 @@
 #include "app/engine_factory.h"
 
 #include "dwg/write/cad_to_dwg.h"
+#include "dwg/write/entities/dwg_entity_encoder.h"
+#include "dwg/write/objects/dwg_object_writer.h"
 #include "dwg/dwg_image.h"
 #include "dxf/write/cad_to_dxf.h"
 #include "dxf/read/dxf_image.h"
@@ -18,7 +20,11 @@ class TStandardEngines final : public TEngineFactory {
   }
 
   std::unique_ptr<TsgCADExport> CreateWriter(TDrawingFormat format, TsgCADImage& image) const override {
-    if (format == dfDwg) return std::make_unique<TsgCADtoDWG>(image);
+    if (format == dfDwg) {
+      auto writer = std::make_unique<TsgCADtoDWG>(image);
+      writer->SetObjectWriter(CreateDwgObjectWriter(CreateDwgEntityEncoder()));
+      return writer;
+    }
     return std::make_unique<TsgCADtoDXF>(image);
   }
 };
