@@ -239,8 +239,9 @@ TsgDXFEntity* TdwgMLStyle::FallbackOwner() {
   return g ? g : Conv().AddStandardTable(msMLineStyles);
 }
 
-// Linetype indices count in the linetype table, whose first three are
-// BYBLOCK, BYLAYER and CONTINUOUS; 32766 is by block and 32767 by layer.
+// Linetype indices count the entries of the linetype control, which leave
+// BYBLOCK and BYLAYER out: in the table, whose first three are BYBLOCK,
+// BYLAYER and CONTINUOUS, index 0 is CONTINUOUS. 32766 is by block and 32767 by layer.
 void TdwgMLStyle::Resolve() {
   TdwgObject::Resolve();
   TsgDXFGroup* table = Conv().Sections(msLineTypes);
@@ -249,7 +250,7 @@ void TdwgMLStyle::Resolve() {
     const std::int32_t index = lineTypes_[i];
     TsgDXFEntity* lt = nullptr;
     if (index == 32766) lt = Db.StandardLineType(0);
-    else if (table && index >= 0 && index < table->Count()) lt = table->Items(index);
+    else if (table && index >= 0 && index + 2 < table->Count()) lt = table->Items(index + 2);
     if (!lt) lt = Db.StandardLineType(1);
     elements[i].LineType = static_cast<TsgDXFLineType*>(lt);
     if (lt) elements[i].LineTypeName = std::string(lt->GetName());
