@@ -116,13 +116,8 @@ void TsgDWGObjects::WriteMLineStyles(THandle dictionary) {
   for (const TsgMLineStyle* s : styles) entries.emplace_back(std::string(s->GetName()), HandleOf(*s));
   WriteDictionary(dictionary, CreatedHandle("DICTIONARY (NAMED OBJECTS)", dotDictionary), entries);
 
-  // Linetypes go by their index among the entries of the linetype control,
-  // which leaves BYLAYER and BYBLOCK out.
-  std::vector<const TsgDXFLineType*> lineTypes;
-  for (const TsgDXFLineType* lt : Items<TsgDXFLineType>(Conv().Sections(msLineTypes))) {
-    const std::string upper = UpperName(lt->GetName());
-    if (upper != "BYLAYER" && upper != "BYBLOCK") lineTypes.push_back(lt);
-  }
+  // Linetypes go by their index among the entries of the linetype control.
+  const std::vector<const TsgDXFLineType*> lineTypes = ControlLineTypes();
   auto index = [&lineTypes](const TsgMLineStyleElement& e) {
     const std::string upper = UpperName(e.LineType ? e.LineType->GetName() : std::string_view(e.LineTypeName));
     if (upper.empty() || upper == "BYLAYER") return kLineTypeByLayer;

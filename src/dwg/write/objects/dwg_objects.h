@@ -130,6 +130,7 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   void WriteViewportHeaders();
   void WriteStyle(const TsgDXFStyle& style);
   void WriteLineType(const TsgDXFLineType& lineType);
+  std::vector<const TsgDXFLineType*> ControlLineTypes() const;
   void WriteLayer(const TsgDXFLayer& layer);
   void WriteDimStyle(const TsgDXFDimensionStyle& style);
 

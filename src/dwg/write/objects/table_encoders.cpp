@@ -20,6 +20,9 @@ namespace {
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 // The text area of a linetype: the texts of its text dashes, one after another.
 constexpr std::size_t kLineTypeTextArea = 256;
+// Bits of the ACAD extended data (1071) of a TrueType text style.
+constexpr std::int32_t kFontItalic = 0x01000000;
+constexpr std::int32_t kFontBold = 0x02000000;
 
 template <class T>
 std::vector<const T*> TableItems(const TsgDXFConverter& conv, TsgModelSection section) {
@@ -108,8 +111,8 @@ void TsgDWGObjects::WriteStyle(const TsgDXFStyle& s) {
     data.AddString(1001, "ACAD", 1001);
     data.AddString(1000, s.FontName);
     std::int32_t flags = 0;
-    if (s.FontStyle & 1) flags |= TsgDXFStyle::kXDataItalic;
-    if (s.FontStyle & 2) flags |= TsgDXFStyle::kXDataBold;
+    if (s.FontStyle & 1) flags |= kFontItalic;
+    if (s.FontStyle & 2) flags |= kFontBold;
     data.AddInt32(1071, flags);
     if (own && own->Count() > 0 && own->Code(0) == 1001)
       for (int i = 0; i < own->Count(); ++i) {
@@ -139,15 +142,25 @@ void TsgDWGObjects::WriteStyle(const TsgDXFStyle& s) {
 
 // ---- linetypes
 
+// The entries of the linetype control: every linetype but BYLAYER and
+// BYBLOCK, CONTINUOUS first, as multiline styles count them.
+std::vector<const TsgDXFLineType*> TsgDWGObjects::ControlLineTypes() const {
+  std::vector<const TsgDXFLineType*> entries;
+  for (const TsgDXFLineType* lt : TableItems<TsgDXFLineType>(Conv(), msLineTypes)) {
+    const std::string upper = UpperName(lt->GetName());
+    if (upper != "BYLAYER" && upper != "BYBLOCK") entries.push_back(lt);
+  }
+  std::stable_partition(entries.begin(), entries.end(),
+                        [](const TsgDXFLineType* lt) { return UpperName(lt->GetName()) == "CONTINUOUS"; });
+  return entries;
+}
+
 void TsgDWGObjects::WriteLineTypes() {
-  std::vector<THandle> entries;
   for (const auto* temporary : {byLayer_.get(), byBlock_.get()})
     if (temporary) WriteLineType(*temporary);
-  for (const TsgDXFLineType* lt : TableItems<TsgDXFLineType>(Conv(), msLineTypes)) {
-    WriteLineType(*lt);
-    const std::string upper = UpperName(lt->GetName());
-    if (upper != "BYLAYER" && upper != "BYBLOCK") entries.push_back(HandleOf(*lt));
-  }
+  for (const TsgDXFLineType* lt : TableItems<TsgDXFLineType>(Conv(), msLineTypes)) WriteLineType(*lt);
+  std::vector<THandle> entries;
+  for (const TsgDXFLineType* lt : ControlLineTypes()) entries.push_back(HandleOf(*lt));
   const TsgDWGHandleArray extra = {{hcHardOwner, LineTypeHandle("BYBLOCK")}, {hcHardOwner, LineTypeHandle("BYLAYER")}};
   WriteControl(dotLTypeControl, ControlHandle(dotLTypeControl), entries, extra);
 }
