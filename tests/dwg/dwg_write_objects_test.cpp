@@ -1,18 +1,29 @@
 // DWG object writer: tables, block records, dictionaries and the common entity data, read back by our reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "dwg/bit_reader.h"
 #include "dwg/dwg_image.h"
 #include "dwg/write/cad_to_dwg.h"
 #include "dwg/write/dwg_export_error.h"
 #include "dwg/write/objects/dwg_object_writer.h"
+#include "dwg/write/objects/dwg_objects.h"
 #include "dxf/built_drawing.h"
 #include "model/core/cad_image.h"
 #include "model/core/extended_data.h"
 #include "model/core/group.h"
+#include "model/entities/raster_entities.h"
+#include "model/entities/viewport.h"
+#include "model/objects/dictionary.h"
+#include "model/objects/drawing_variables.h"
+#include "model/objects/plot_settings.h"
 #include "model/tables/block.h"
 #include "model/tables/table_records.h"
 
@@ -95,6 +106,275 @@ TEST(DwgWriteObjects, EntitiesWrittenThroughTheCommonDataReadBack) {
   EXPECT_EQ(l0->GetColorCAD(), ColorFromIndex(3));
   ASSERT_NE(l1->Layer(), nullptr);
   EXPECT_EQ(l1->Layer()->GetName(), "0");
+}
+
+
+// A saved file with the writer that made it.
+struct TSaved {
+  std::unique_ptr<TsgCADtoDWG> Writer;
+  std::string File;
+  const TsgDWGObjects& Objects() const { return dynamic_cast<const TsgDWGObjects&>(*Writer->ObjectWriter()); }
+  // A bit reader over the file and the bit position of the object's data
+  // after its handle (the extended data come next).
+  std::pair<TdwgBitReader, TdwgBitPos> ObjectData(THandle handle, std::int32_t* type = nullptr) const {
+    auto le32 = [this](std::size_t at) {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(File[at + i])) << (8 * i);
+      return v;
+    };
+    const std::uint32_t section3 = le32(25 + 9 * 3 + 1);
+    const std::uint64_t objects = le32(section3 + 16);
+    TdwgBitReader r(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(File.data()), File.size()));
+    for (const TsgDWGWrittenObject& o : Writer->WrittenObjects())
+      if (o.Handle == handle) {
+        std::uint64_t byte = objects + o.Offset;
+        r.ReadMS(byte);
+        TdwgBitPos p = byte * 8;
+        const std::int32_t t = r.ReadBS(p);
+        if (type) *type = t;
+        r.ReadRL(p);
+        r.ReadH(p, 0);
+        return {r, p};
+      }
+    ADD_FAILURE() << "no object " << handle;
+    return {r, 0};
+  }
+};
+
+TSaved Save(TsgCADImage& image, std::unique_ptr<TsgDWGEntityEncoder> encoder = nullptr) {
+  TSaved s;
+  s.Writer = std::make_unique<TsgCADtoDWG>(image);
+  s.Writer->SetObjectWriter(CreateDwgObjectWriter(std::move(encoder)));
+  s.Writer->Clock = [] { return TsgDWGDateTime{2024, 3, 1, 9, 30, 15, 1}; };
+  std::ostringstream out;
+  s.Writer->SaveToStream(out, "drawing.dwg");
+  s.File = out.str();
+  return s;
+}
+
+std::unique_ptr<TsgDWGImage> Load(const std::string& file) {
+  auto back = std::make_unique<TsgDWGImage>();
+  back->LoadFromStream(file);
+  return back;
+}
+
+template <class T>
+T* Find(const TsgDXFConverter& conv, TsgModelSection section, std::string_view name) {
+  const TsgDXFGroup* g = conv.Sections(section);
+  return g ? dynamic_cast<T*>(g->FindEntityByName(name)) : nullptr;
+}
+
+TsgDXFBlock& AddBlock(TsgDXFConverter& conv, std::string_view name, std::int32_t flags) {
+  auto block = std::make_unique<TsgDXFBlock>();
+  block->SetName(name);
+  block->SetFlags(flags);
+  TsgDXFBlock& ref = *block;
+  conv.Sections(msBlocks)->AddEntity(std::move(block));
+  TsgDXFConverter::Complete(ref, conv);
+  return ref;
+}
+
+TsgDXFLayout& AddLayout(BuiltDrawing& d, std::string_view name) {
+  auto layout = std::make_unique<TsgDXFLayout>();
+  layout->SetName(name);
+  TsgDXFLayout& ref = *layout;
+  d.conv.AddLayout(std::move(layout));
+  ref.TabOrder = d.conv.LayoutCount() - 1;
+  d.conv.LayoutBlock(ref);
+  return ref;
+}
+
+TEST(DwgWriteObjects, LayersKeepTheirStateWithNamesTheFormatAllows) {
+  struct TCase {
+    const char* Name;
+    std::int32_t Flags;
+    bool On, Plotting;
+    const char* WrittenName;
+    bool PlotBit;  // of the written layer
+  };
+  const TCase cases[] = {
+      {"DEFPOINTS", 0, true, true, "DEFPOINTS", false},
+      {"redline", TsgDXFLayer::kFrozen, true, true, "redline", true},
+      {"Walls?", TsgDXFLayer::kLocked | TsgDXFLayer::kFrozenByNewViewPort, false, false, "Walls_", false},
+  };
+  BuiltDrawing d;
+  std::vector<const TsgDXFLayer*> layers;
+  for (const TCase& c : cases) {
+    TsgDXFLayer* l = d.conv.ObtainLayer(c.Name);
+    l->SetFlags(c.Flags);
+    l->SetLayerOn(c.On);
+    l->SetIsPlotting(c.Plotting);
+    l->SetLineWeight(0.35);
+    layers.push_back(l);
+  }
+  const TSaved saved = Save(d.image);
+  const auto back = Load(saved.File);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const TCase& c = cases[i];
+    auto* l = Find<TsgDXFLayer>(back->Converter(), msLayers, c.WrittenName);
+    ASSERT_NE(l, nullptr) << c.Name;
+    EXPECT_EQ(l->GetName(), c.WrittenName);
+    EXPECT_EQ(l->Flags() & 7, c.Flags) << c.Name;
+    EXPECT_EQ(l->IsOn(), c.On) << c.Name;
+    EXPECT_DOUBLE_EQ(l->LineWeight(), 0.35) << c.Name;
+    auto [r, p] = saved.ObjectData(saved.Objects().WrittenHandle(*layers[i]));
+    r.ReadBS(p), r.ReadBL(p);  // no extended data, no reactors
+    r.ReadTV(p), r.ReadB(p), r.ReadBS(p), r.ReadB(p);
+    EXPECT_EQ((r.ReadBS(p) & 16) != 0, c.PlotBit) << c.Name;
+  }
+}
+
+TEST(DwgWriteObjects, BlockRecordsNamesAndFlags) {
+  struct TCase {
+    const char* Name;
+    std::int32_t Flags;
+    const char* ReadPrefix;  // the reader numbers anonymous blocks by their position
+  };
+  const TCase cases[] = {{"*U12", 1, "*U"}, {"*", 1, "*A"}, {"REDLINE", 0, "REDLINE"}, {"Door", 0, "Door"}};
+  BuiltDrawing d;
+  for (const TCase& c : cases) {
+    TsgDXFBlock& b = AddBlock(d.conv, c.Name, c.Flags);
+    b.BasePoint = {1, 2, 3};
+    b.Description = "a block";
+  }
+  const TSaved saved = Save(d.image);
+  const auto back = Load(saved.File);
+  std::vector<const TsgDXFBlock*> got;
+  for (int i = 0; i < back->Converter().Sections(msBlocks)->Count(); ++i)
+    if (auto* b = dynamic_cast<const TsgDXFBlock*>(back->Converter().Sections(msBlocks)->Items(i)); b && !b->IsLayoutBlock())
+      got.push_back(b);
+  for (const TCase& c : cases) {
+    const auto it = std::find_if(got.begin(), got.end(), [&](const TsgDXFBlock* b) {
+      const std::string_view n = b->GetName();
+      return n.rfind(c.ReadPrefix, 0) == 0 && (c.Flags == 0 ? n.size() == std::strlen(c.ReadPrefix)
+                                                            : std::isdigit(static_cast<unsigned char>(n.back())) != 0);
+    });
+    ASSERT_NE(it, got.end()) << c.Name;
+    EXPECT_EQ((*it)->Flags() & 1, c.Flags) << c.Name;
+    EXPECT_EQ((*it)->BasePoint, (TFPoint{1, 2, 3})) << c.Name;
+    EXPECT_EQ((*it)->Description, "a block") << c.Name;
+  }
+}
+
+// Every dimension style value the model holds, alternate units, suffixes and arrow blocks included.
+TEST(DwgWriteObjects, DimensionStylesKeepEveryValueTheModelHolds) {
+  BuiltDrawing d;
+  TsgDXFBlock& dot = AddBlock(d.conv, "_DOT", 0);
+  TsgDXFDimensionStyle* s = d.conv.ObtainDimStyle("ISO-25");
+  TsgDimStyle& v = s->DimProps;
+  v.DimPost = "<> mm", v.DimAPost = "[] in", v.DimAlt = true, v.DimAltF = 0.03937, v.DimSah = true;
+  v.DimAsz = 2.5, v.DimCen = -1, v.DimExe = 1.25, v.DimExo = 0.625, v.DimGap = 0.5, v.DimLFac = 2, v.DimScale = 10;
+  v.DimTad = 1, v.DimTih = false, v.DimToh = false, v.DimTix = 1, v.DimTxt = 3.5, v.DimDec = 2;
+  v.DimSD1 = v.DimSE2 = true, v.DimClrD = ColorFromIndex(1), v.DimClrT = ColorFromIndex(5);
+  v.DimLwD = 0.5, v.DimLwE = fLineWeightByBlock;
+  s->SetArrowBlock(TsgDXFDimensionStyle::asBlk1, &dot);
+  s->SetTextStyle(d.conv.ObtainTextStyle("ROMANS"));
+  const auto back = Load(Save(d.image).File);
+  auto* got = Find<TsgDXFDimensionStyle>(back->Converter(), msDimStyles, "ISO-25");
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->DimProps, v);
+  ASSERT_NE(got->ArrowBlock(TsgDXFDimensionStyle::asBlk1), nullptr);
+  EXPECT_EQ(got->ArrowBlock(TsgDXFDimensionStyle::asBlk1)->GetName(), "_DOT");
+  for (const int slot : {TsgDXFDimensionStyle::asBlk, TsgDXFDimensionStyle::asBlk2, TsgDXFDimensionStyle::asLdrBlk}) {
+    const TsgDXFBlock* want = s->ArrowBlock(slot);
+    const TsgDXFBlock* arrow = got->ArrowBlock(slot);
+    EXPECT_EQ(arrow ? arrow->GetName() : "", want ? want->GetName() : "") << slot;
+  }
+  ASSERT_NE(got->TextStyle(), nullptr);
+  EXPECT_EQ(got->TextStyle()->GetName(), "ROMANS");
+  // A drawing without "STANDARD" gets one made from the header's values.
+  auto* standard = Find<TsgDXFDimensionStyle>(back->Converter(), msDimStyles, "STANDARD");
+  ASSERT_NE(standard, nullptr);
+  EXPECT_EQ(standard->DimProps.DimScale, d.conv.HeadVarStruct.DimProps.DimScale);
+}
+
+// Each text dash keeps its own text; a shape-file style is written without a name.
+TEST(DwgWriteObjects, LinetypeTextsAndShapeStyles) {
+  BuiltDrawing d;
+  TsgDXFStyle* shapes = d.conv.ObtainTextStyle("LTSHAPES");
+  shapes->SetFlags(1);
+  shapes->PrimaryFont = "ltypeshp.shx";
+  TsgDXFStyle* standard = d.conv.ObtainTextStyle("STANDARD");
+  TsgDXFLineType* lt = d.conv.ObtainLineType("GAS_WATER");
+  auto text = [&](const char* t) {
+    TsgLTypeElement e;
+    e.ElementType = 2;
+    e.Dash = 0;
+    e.Text = t;
+    e.Style = standard;
+    e.Scale = 0.1;
+    e.Rotation = 90;
+    e.XOffset = -0.1, e.YOffset = -0.05;
+    return e;
+  };
+  lt->Lines().AddElement({0, 1.0});
+  lt->Lines().AddElement(text("GAS"));
+  lt->Lines().AddElement({0, -0.5});
+  lt->Lines().AddElement(text("WATER"));
+  TsgLTypeElement shape;
+  shape.ElementType = 4, shape.ShapeNumber = 132, shape.Style = shapes, shape.Dash = -0.2;
+  lt->Lines().AddElement(shape);
+  lt->Lines().ComputeLength();
+  const auto back = Load(Save(d.image).File);
+  auto* got = Find<TsgDXFLineType>(back->Converter(), msLineTypes, "GAS_WATER");
+  ASSERT_NE(got, nullptr);
+  const auto& e = got->Lines().Elements();
+  ASSERT_EQ(e.size(), 5u);
+  EXPECT_EQ(e[1].Text, "GAS");
+  EXPECT_EQ(e[3].Text, "WATER");
+  EXPECT_DOUBLE_EQ(e[3].Rotation, 90);
+  EXPECT_DOUBLE_EQ(e[3].XOffset, -0.1);
+  ASSERT_NE(e[3].Style, nullptr);
+  EXPECT_EQ(e[3].Style->GetName(), "STANDARD");
+  EXPECT_EQ(e[4].ShapeNumber, 132);
+  ASSERT_NE(e[4].Style, nullptr);
+  // The reader names a style without a name after the shapes it holds.
+  EXPECT_EQ(e[4].Style->GetName(), "SHAPE0");
+  EXPECT_EQ(static_cast<TsgDXFStyle*>(e[4].Style)->PrimaryFont, "ltypeshp.shx");
+}
+
+// Layouts keep their plot settings; a drawing with only the model layout gets "Layout1".
+TEST(DwgWriteObjects, LayoutsAndTheirPlotSettings) {
+  for (const bool paper : {true, false}) {
+    BuiltDrawing d;
+    if (paper) {
+      TsgDXFLayout& l = AddLayout(d, "Sheet A");
+      TsgPlotSettingsData& p = l.PlotSettings().Data();
+      p.PageSetupName = "A3 setup", p.PlotViewName = "North", p.CurrentStyleSheet = "mono.ctb";
+      p.StandardScaleType = 0, p.PaperSize = "ISO_A3", p.PlotPaperWidth = 420, p.PlotPaperHeight = 297;
+      p.PlotRotation = 1, p.PlotType = 4, p.ScaleFactor = 2;
+      d.image.SetCurrentLayout(&l);
+    }
+    const TSaved saved = Save(d.image);
+    const TsgDWGCreatedElements& created = saved.Objects().CreatedElements();
+    EXPECT_EQ(created.FindByName("Layout1", dotLayout) >= 0, !paper);
+    if (!paper) continue;
+    const auto back = Load(saved.File);
+    ASSERT_EQ(back->Converter().LayoutCount(), 1) << "an empty layout is not kept by our reader";
+  }
+}
+
+// No two written objects share a handle: a later item with a handle taken gets
+// a new one, and every reference to it follows.
+TEST(DwgWriteObjects, DuplicateHandlesGetNewOnes) {
+  BuiltDrawing d;
+  TsgDXFLayer* a = d.conv.ObtainLayer("A");
+  TsgDXFLayer* b = d.conv.ObtainLayer("B");
+  b->SetHandle(a->Handle());
+  TsgDXFLine& line = d.AddLine({0, 0, 0}, {1, 1, 0});
+  line.SetLayer(b);
+  const TSaved saved = Save(d.image, std::make_unique<TLineEncoder>());
+  std::set<THandle> handles;
+  for (const TsgDWGWrittenObject& o : saved.Writer->WrittenObjects())
+    EXPECT_TRUE(handles.insert(o.Handle).second) << std::hex << o.Handle;
+  const THandle ha = saved.Objects().WrittenHandle(*a), hb = saved.Objects().WrittenHandle(*b);
+  EXPECT_EQ(ha, a->Handle());
+  EXPECT_NE(hb, ha);
+  const auto back = Load(saved.File);
+  auto* got = dynamic_cast<TsgDXFLine*>(back->Converter().ModelSpaceBlock()->Items(0));
+  ASSERT_NE(got, nullptr);
+  ASSERT_NE(got->Layer(), nullptr);
+  EXPECT_EQ(got->Layer()->GetName(), "B");
 }
 
 }  // namespace

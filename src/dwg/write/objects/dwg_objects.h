@@ -65,6 +65,11 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   THandle ViewportEntityHeader(THandle viewport) override;
 
   const TsgDWGCreatedElements& CreatedElements() const { return created_; }
+  // The handle an item was written with in the last save; 0 when it was not.
+  THandle WrittenHandle(const TsgDXFEntity& item) const {
+    const auto it = handles_.find(&item);
+    return it == handles_.end() ? 0 : it->second;
+  }
 
  private:
   // One block as written: the model and paper spaces first, then the others.
