@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "model/core/cad_image.h"
 #include "model/core/extended_data.h"
 #include "model/core/group.h"
+#include "model/core/section.h"
 #include "model/entities/raster_entities.h"
 #include "model/entities/viewport.h"
 #include "model/objects/dictionary.h"
@@ -337,20 +339,151 @@ TEST(DwgWriteObjects, LinetypeTextsAndShapeStyles) {
 TEST(DwgWriteObjects, LayoutsAndTheirPlotSettings) {
   for (const bool paper : {true, false}) {
     BuiltDrawing d;
+    TsgPlotSettingsData want;
     if (paper) {
       TsgDXFLayout& l = AddLayout(d, "Sheet A");
       TsgPlotSettingsData& p = l.PlotSettings().Data();
       p.PageSetupName = "A3 setup", p.PlotViewName = "North", p.CurrentStyleSheet = "mono.ctb";
       p.StandardScaleType = 0, p.PaperSize = "ISO_A3", p.PlotPaperWidth = 420, p.PlotPaperHeight = 297;
-      p.PlotRotation = 1, p.PlotType = 4, p.ScaleFactor = 2;
+      p.PlotRotation = 1, p.PlotType = 4, p.ScaleFactor = 2, p.NumeratorOfCustomPrintScale = 1;
+      p.DenominatorOfCustomPrintScale = 50;
+      want = p;
       d.image.SetCurrentLayout(&l);
+      // Our reader keeps no layout without entities.
+      d.Add<TsgDXFLine>(l.BlockIfAny()).Point1 = {1, 1, 0};
     }
-    const TSaved saved = Save(d.image);
+    const TSaved saved = Save(d.image, std::make_unique<TLineEncoder>());
     const TsgDWGCreatedElements& created = saved.Objects().CreatedElements();
     EXPECT_EQ(created.FindByName("Layout1", dotLayout) >= 0, !paper);
-    if (!paper) continue;
     const auto back = Load(saved.File);
-    ASSERT_EQ(back->Converter().LayoutCount(), 1) << "an empty layout is not kept by our reader";
+    if (!paper) continue;
+    ASSERT_EQ(back->Converter().LayoutCount(), 2);
+    const TsgDXFLayout* l = back->Converter().Layouts(1);
+    EXPECT_EQ(l->GetName(), "Sheet A");
+    const TsgPlotSettingsData& got = l->PlotSettings().Data();
+    EXPECT_EQ(got.PageSetupName, want.PageSetupName);
+    EXPECT_EQ(got.PlotViewName, want.PlotViewName);
+    EXPECT_EQ(got.CurrentStyleSheet, want.CurrentStyleSheet);
+    EXPECT_EQ(got.StandardScaleType, want.StandardScaleType);
+    EXPECT_EQ(got.PaperSize, want.PaperSize);
+    EXPECT_EQ(got.PlotRotation, want.PlotRotation);
+    EXPECT_EQ(got.PlotType, want.PlotType);
+    EXPECT_EQ(got.ScaleFactor, want.ScaleFactor);
+    EXPECT_EQ(got.DenominatorOfCustomPrintScale, want.DenominatorOfCustomPrintScale);
+    ASSERT_EQ(l->BlockIfAny() ? l->BlockIfAny()->Count() : 0, 1);
+  }
+}
+
+// Records what the encoder is given: the blocks' entity counts while they are written.
+class TCountingEncoder : public TsgDWGEntityEncoder {
+ public:
+  std::pair<THandle, THandle> EntityRange(TsgDWGEntityObjects&, const TsgDXFBlock&) override { return {0, 0}; }
+  void WriteEntities(TsgDWGEntityObjects& o, const TsgDXFBlock& block, THandle, std::uint8_t space) override {
+    if (space != 1) return;
+    Count = block.Count();
+    if (auto* v = block.Count() ? dynamic_cast<const TsgDXFViewport*>(block.Items(0)) : nullptr) {
+      FirstId = v->ThisID;
+      Header = o.ViewportEntityHeader(o.HandleOf(*v));
+    }
+  }
+  int Count = -1, FirstId = 0;
+  THandle Header = 0;
+};
+
+// A paper layout whose first viewport is not the overall one gets an overall
+// viewport for the save only when it is the current layout.
+TEST(DwgWriteObjects, OverallViewportOnlyForTheCurrentPaperLayout) {
+  BuiltDrawing d;
+  TsgDXFLayout* layouts[2] = {&AddLayout(d, "One"), &AddLayout(d, "Two")};
+  for (TsgDXFLayout* l : layouts) {
+    TsgDXFViewport& v = d.Add<TsgDXFViewport>(l->BlockIfAny());
+    v.ThisID = 2;
+  }
+  d.image.SetCurrentLayout(layouts[1]);
+  auto counting = std::make_unique<TCountingEncoder>();
+  TCountingEncoder& seen = *counting;
+  const TSaved saved = Save(d.image, std::move(counting));
+  EXPECT_EQ(seen.Count, 2);
+  EXPECT_EQ(seen.FirstId, 1);
+  const std::vector<int>& headers = saved.Objects().CreatedElements().FindByType(dotVPEntHdr);
+  ASSERT_EQ(headers.size(), 1u);
+  EXPECT_EQ(seen.Header, saved.Objects().CreatedElements()[headers[0]].Handle);
+  for (TsgDXFLayout* l : layouts) EXPECT_EQ(l->BlockIfAny()->Count(), 1) << "the drawing is as it was";
+}
+
+// Extended data go by application; an application without elements writes
+// nothing, braces are RC 2 with 0 and 1.
+TEST(DwgWriteObjects, ExtendedDataOfBlocks) {
+  BuiltDrawing d;
+  TsgDXFBlock& empty = AddBlock(d.conv, "EMPTY", 0);
+  empty.EnsureExtendedData().AddString(1001, "ACAD", 1001);
+  TsgDXFBlock& full = AddBlock(d.conv, "FULL", 0);
+  TsgCADExtendedData& x = full.EnsureExtendedData();
+  x.AddString(1001, "MYAPP", 1001);
+  x.AddString(1002, "{", 1002);
+  x.AddInt16(1070, 5);
+  x.AddString(1002, "}", 1002);
+  const TSaved saved = Save(d.image);
+  {
+    auto [r, p] = saved.ObjectData(saved.Objects().WrittenHandle(empty));
+    EXPECT_EQ(r.ReadBS(p), 0);
+  }
+  auto [r, p] = saved.ObjectData(saved.Objects().WrittenHandle(full));
+  EXPECT_EQ(r.ReadBS(p), 7);
+  const THandle app = r.ReadH(p, 0);
+  const std::vector<int> want = {2, 0, 70, 5, 0, 2, 1};
+  for (const int byte : want) EXPECT_EQ(r.ReadRC(p), byte);
+  EXPECT_EQ(r.ReadBS(p), 0);
+  const auto back = Load(saved.File);
+  const TsgDXFTable* apps = nullptr;
+  for (int i = 0; i < back->Converter().Sections(msTables)->Count(); ++i)
+    if (SameName(back->Converter().Sections(msTables)->Items(i)->GetName(), "APPID"))
+      apps = dynamic_cast<const TsgDXFTable*>(back->Converter().Sections(msTables)->Items(i));
+  ASSERT_NE(apps, nullptr);
+  const TsgDXFEntity* myapp = apps->FindByName("MYAPP");
+  ASSERT_NE(myapp, nullptr);
+  EXPECT_EQ(myapp->Handle(), app);
+}
+
+// Image definitions hold the size the drawing states; one pixel is 1/size
+// when there is one. The wipe-out frame setting is written as held.
+TEST(DwgWriteObjects, ImageDefinitionsAndDisplayVariables) {
+  for (const std::uint8_t frame : {0, 1}) {
+    BuiltDrawing d;
+    auto sized = std::make_unique<TsgDXFImageDef>();
+    sized->SetName("PLAN");
+    sized->FileName = "plan.png";
+    sized->Size = {640, 480};
+    auto unsized = std::make_unique<TsgDXFImageDef>();
+    unsized->SetName("LOGO");
+    unsized->FileName = "logo.png";
+    TsgDXFGroup* defs = d.conv.Sections(msImageDefs);
+    defs->AddEntity(std::move(sized));
+    defs->AddEntity(std::move(unsized));
+    auto wipeout = std::make_unique<TsgCADWipeoutVariables>();
+    wipeout->DisplayFrame = frame;
+    d.conv.Sections(msObjects)->AddEntity(std::move(wipeout));
+    if (frame) d.conv.Sections(msObjects)->AddEntity(std::make_unique<TsgCADRasterVariables>());
+    const TSaved saved = Save(d.image);
+    // ACAD_IMAGE_VARS only for a drawing with raster variables.
+    EXPECT_EQ(saved.Objects().CreatedElements().FindByName("ACAD_IMAGE_VARS") >= 0, frame == 1);
+    const auto back = Load(saved.File);
+    std::vector<const TsgDXFImageDef*> got;
+    std::function<void(const TsgDXFEntity&)> walk = [&](const TsgDXFEntity& e) {
+      if (auto* def = dynamic_cast<const TsgDXFImageDef*>(&e)) got.push_back(def);
+      if (auto* w = dynamic_cast<const TsgCADWipeoutVariables*>(&e); w && !dynamic_cast<const TsgCADRasterVariables*>(w))
+        EXPECT_EQ(w->DisplayFrame, frame);
+      for (int i = 0; i < e.Count(); ++i)
+        if (e.Items(i)) walk(*e.Items(i));
+    };
+    walk(back->Converter().Root());
+    ASSERT_EQ(got.size(), 2u);
+    for (const TsgDXFImageDef* def : got) {
+      const bool plan = def->FileName == "plan.png";
+      EXPECT_EQ(def->Size.X, plan ? 640 : 0);
+      EXPECT_DOUBLE_EQ(def->PixelSize.X, plan ? 1.0 / 640 : 1);
+      EXPECT_DOUBLE_EQ(def->PixelSize.Y, plan ? 1.0 / 480 : 1);
+    }
   }
 }
 
