@@ -14,7 +14,7 @@ struct VersionRow {
   TsgCADFileVersion version;
 };
 
-constexpr std::array<VersionRow, 11> kVersions{{
+constexpr std::array<VersionRow, 12> kVersions{{
     {"R9", "AC1004", acR09},
     {"R10", "AC1006", acR10},
     {"R11", "", acR11},
@@ -26,6 +26,7 @@ constexpr std::array<VersionRow, 11> kVersions{{
     {"2007", "AC1021", acR2007},
     {"2010", "AC1024", acR2010},
     {"2013", "AC1027", acR2013},
+    {"2018", "AC1032", acR2018},
 }};
 
 std::string Upper(std::string_view text) {

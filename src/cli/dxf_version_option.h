@@ -9,10 +9,10 @@
 
 namespace kestrane {
 
-// "R12", "2013", or the version text of such files ("AC1009", "AC1027"), in any case.
+// "R12", "2018", or the version text of such files ("AC1009", "AC1032"), in any case.
 std::optional<TsgCADFileVersion> ParseDxfVersion(std::string_view text);
 
-// "R9, R10, ..., 2013 (or AC1004, ..., AC1027)" for usage texts and messages.
+// "R9, R10, ..., 2018 (or AC1004, ..., AC1032)" for usage texts and messages.
 std::string DxfVersionChoices();
 
 }  // namespace kestrane

@@ -37,7 +37,7 @@ void TdwgReader::ReadClasses(std::int64_t seeker, std::int64_t size) {
   classes_.Clear();
   // Too small for one class record: a drawing without classes.
   if (dataSize <= 19) return;
-  if (v >= acR2010 && maintenance_ > 3 && r.ReadRL(p) != 0)
+  if (HasHighSize() && r.ReadRL(p) != 0)
     throw EdwgError("Unexpected error has occurred while DWG file decompressing");
 
   // The last 20 bits of the data cannot hold a class record.

@@ -105,7 +105,7 @@ void TdwgReader::ReadSections() {
         if (version_ >= acR2007) ReadTemplate(l.Seeker, l.Size);
         break;
       case dsDataStorage:
-        if (version_ == acR2013) ReadDataStorage(l.Seeker, l.Size);
+        if (version_ >= acR2013) ReadDataStorage(l.Seeker, l.Size);
         break;
       default: break;  // sections the drawing does not need
     }

@@ -74,7 +74,7 @@ class TdwgReader {
   // object reader for RaiseFirstError.
   // `progress` is told stage 0 at the start, 1 after each object (objects
   // visited, objects of the map) and 2 at the end.
-  // The data storage of a 2013 file, when the reader found one, is given to
+  // The data storage of a 2013 or later file, when the reader found one, is given to
   // the objects.
   TdwgDataBase& BuildDrawing(std::function<void(int, size_t, size_t)> progress = {});
   // The object reader of the last BuildDrawing (none before).
@@ -86,7 +86,7 @@ class TdwgReader {
   // The image the sections are read from: the file itself before 2004, the
   // image its container unpacked from then on.
   std::span<const std::uint8_t> Image() const { return image_; }
-  // The data storage of a 2013 file (none when the file has none).
+  // The data storage of a 2013 or later file (none when the file has none).
   const TdwgDataStorage* DataStorage() const { return dataStorage_.get(); }
   const std::vector<TdwgSectionLocator>& Locators() const { return locators_; }
   const TdwgObjectMap& ObjectMap() const { return objectMap_; }
@@ -119,6 +119,10 @@ class TdwgReader {
   // Unpacks a 2004 and later file and takes its section locators.
   void ReadContainer();
   void ReadLocators(std::int64_t count);
+  // Whether the header and classes sections give an RL high 32 bits of their
+  // size after the size: 2010 and 2013 files from maintenance release 4 on,
+  // every 2018 file (whose maintenance release may be 0).
+  bool HasHighSize() const { return version_ >= acR2018 || (version_ >= acR2010 && maintenance_ > 3); }
 
   TsgDXFConverter& conv_;
   std::span<const std::uint8_t> file_;

@@ -34,8 +34,9 @@ void TdwgReader::ReadHeaderVariables(std::int64_t seeker, std::int64_t size) {
   TdwgStreams s(r, v, h.CodePage, start * 8);
   TdwgBitPos& p = s.Main;
 
-  // Sentinel and RL size; 2010 files of maintenance release 4 and later add an RL high size.
-  r.Advance(p, (v >= acR2010 && maintenance_ > 3) ? 128 + 64 : 128 + 32);
+  // Sentinel and RL size; 2010 and 2013 files of maintenance release 4 and
+  // later, and every 2018 file, add an RL high size.
+  r.Advance(p, HasHighSize() ? 128 + 64 : 128 + 32);
   if (v >= acR2007) {
     // The size in bits of the data, counted from this field; the texts are
     // at the end of the data, the handles after it.

@@ -32,14 +32,12 @@
 #include <thread>
 
 #include "app/locale.h"
-#include "model/core/model_error.h"
 
 namespace kestrane {
 
 namespace {
 
-// The version list, newest first. Item i of the versions this build writes
-// selects version 11 - i; the 2018 item above them has no version yet.
+// The version list, newest first: item i selects version 11 - i.
 constexpr const char* kVersionItems[] = {
     "AutoCAD 2018/2019/2020/2021/2022/2023/2024",
     "AutoCAD2013/2014/2015/2016",
@@ -65,11 +63,6 @@ QString WithTrailingDelimiter(const QString& folder) {
 std::filesystem::path LocalPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
 
 }  // namespace
-
-std::unique_ptr<TsgCADExport> TDxfOutputGate::CreateWriter(TDrawingFormat format, TsgCADImage& image) const {
-  if (format == dfDxf && Dxf2018) throw EsgError("DXF 2018 output is not available yet");
-  return engines_.CreateWriter(format, image);
-}
 
 QString DefaultFolder() {
   const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -298,11 +291,9 @@ void TFrmMain::AddRow(const QString& path) {
 void TFrmMain::RadioSelectClick() { ListView1->clear(); }
 
 void TFrmMain::ComboBox1Change(int index) {
-  if (index == 0) {
-    targetVersion_.reset();
-  } else if (index > 0 && index < static_cast<int>(std::size(kVersionItems))) {
-    targetVersion_ = static_cast<TsgCADFileVersion>(11 - index);
-  }
+  static_assert(std::size(kVersionItems) == kVersionCount);
+  if (index >= 0 && index < static_cast<int>(std::size(kVersionItems)))
+    targetVersion_ = static_cast<TsgCADFileVersion>(kVersionCount - 1 - index);
 }
 
 void TFrmMain::btn_AddFilesClick() {
@@ -367,8 +358,7 @@ void TFrmMain::DoJob() {
   ConversionThread = std::make_unique<TThreadTaf>(*listener_, engines_);
   jobEnded_ = false;
   TThreadTaf& job = *ConversionThread;
-  job.TargetVersion = targetVersion_.value_or(acR2013);
-  engines_.Dxf2018 = !targetVersion_.has_value();
+  job.TargetVersion = targetVersion_;
   job.SameAsSource = Chk_SameSource->isChecked();
   job.OutputFolder = LocalPath(Edit_OutPath->text());
   for (int row = 0; row < ListView1->topLevelItemCount(); ++row) {

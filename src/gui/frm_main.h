@@ -3,9 +3,7 @@
 #pragma once
 
 #include <QString>
-#include <atomic>
 #include <memory>
-#include <optional>
 
 #include "app/engine_factory.h"
 #include "app/thread_taf.h"
@@ -27,22 +25,6 @@ class QTreeWidgetItem;
 
 namespace kestrane {
 
-// The engines of a run whose DXF output may be a version this build cannot
-// write yet (2018): then every DXF writer creation fails with a clear message.
-class TDxfOutputGate final : public TEngineFactory {
- public:
-  explicit TDxfOutputGate(const TEngineFactory& engines) : engines_(engines) {}
-  std::unique_ptr<TsgCADImage> CreateImage(TDrawingFormat format) const override {
-    return engines_.CreateImage(format);
-  }
-  std::unique_ptr<TsgCADExport> CreateWriter(TDrawingFormat format, TsgCADImage& image) const override;
-
-  std::atomic<bool> Dxf2018{false};
-
- private:
-  const TEngineFactory& engines_;
-};
-
 class TFrmMain : public TFormlocal {
   Q_OBJECT
 
@@ -59,8 +41,8 @@ class TFrmMain : public TFormlocal {
 
   void Localize() override;
 
-  // The DXF version chosen; none for the 2018 output, which is not written yet.
-  std::optional<TsgCADFileVersion> TargetVersion() const { return targetVersion_; }
+  // The DXF version chosen.
+  TsgCADFileVersion TargetVersion() const { return targetVersion_; }
   // The folder the add actions start in, with a trailing delimiter.
   const QString& LastFolder() const { return lastFolder_; }
   int Direction() const;
@@ -123,9 +105,9 @@ class TFrmMain : public TFormlocal {
   void SetStatusText(QTreeWidgetItem& item) const;
 
   TUserDialogs& dialogs_;
-  TDxfOutputGate engines_;
+  const TEngineFactory& engines_;
   std::unique_ptr<TWindowListener> listener_;
-  std::optional<TsgCADFileVersion> targetVersion_ = acR2013;
+  TsgCADFileVersion targetVersion_ = acR2013;
   QString lastFolder_;
   bool firstShow_ = true;
   bool jobEnded_ = false;   // the job's last call into the window has run

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/stand_in_engines.h"
+#include "cli/dxf_version_option.h"
 
 namespace kestrane {
 namespace {
@@ -87,6 +88,16 @@ TEST_F(CliTest, ExitStatusesAndOneLineUsageErrors) {
       EXPECT_NE(run.out.find("Usage: kestrane"), std::string::npos) << line;
     }
   }
+}
+
+// Release names and version texts in any case; 2018 is the newest.
+TEST(DxfVersionOption, NamesAndVersionTexts) {
+  const std::pair<const char*, std::optional<TsgCADFileVersion>> kCases[] = {
+      {"2018", acR2018}, {"ac1032", acR2018}, {"AC1027", acR2013}, {"2013", acR2013}, {"r12", acR12},
+      {"AC1009", acR12}, {"R11", acR11},      {"AC1099", std::nullopt}, {"2019", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [text, version] : kCases) EXPECT_EQ(ParseDxfVersion(text), version) << text;
+  EXPECT_NE(DxfVersionChoices().find(" 2013 2018 (or "), std::string::npos) << DxfVersionChoices();
+  EXPECT_NE(DxfVersionChoices().find(" AC1027 AC1032)"), std::string::npos) << DxfVersionChoices();
 }
 
 TEST_F(CliTest, VersionIsOneLine) {

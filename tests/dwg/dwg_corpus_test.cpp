@@ -126,15 +126,17 @@ TEST(DwgCorpus, HeaderEqualsThatOfTheDxfTwin) {
 TEST(DwgCorpus, OtherVersionsAreRefused) {
   if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
   struct TCase {
-    const char* folder;
+    fs::path folder;
     const char* message;
   };
+  // Versions after 2018 are new; drawings before Release 9 old.
   const TCase kCases[] = {
-      {"AC1032", "Unsupported new DWG version ID: \"AC1032\""},
-      {"AC1.40", "Unsupported old DWG version ID: \"AC1.40\""},
+      {Corpus() / "bad" / "unknown_version_AC1099.dwg", "Unsupported new DWG version ID: \"AC1099\""},
+      {Corpus() / "dwg" / "AC1.40", "Unsupported old DWG version ID: \"AC1.40\""},
   };
   for (const TCase& c : kCases) {
-    const std::vector<fs::path> files = FilesIn(Corpus() / "dwg" / c.folder);
+    const std::vector<fs::path> files =
+        fs::is_directory(c.folder) ? FilesIn(c.folder) : std::vector<fs::path>{c.folder};
     EXPECT_FALSE(files.empty()) << c.folder;
     for (const fs::path& file : files) {
       TsgDWGImage image;

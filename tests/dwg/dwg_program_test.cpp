@@ -87,6 +87,17 @@ TEST(DwgProgram, InfoOfR13To2000FilesShowsTheHeader) {
   EXPECT_NE(text.out.find("\n  $ACADVER      AC1015\n"), std::string::npos) << text.out;
 }
 
+// A 2018 drawing loads: the report gives its version as the file does.
+TEST(DwgProgram, InfoOf2018FileGivesItsVersion) {
+  const fs::path file = kCorpus / "dwg" / "AC1032" / "Leader.dwg";
+  if (!fs::exists(file)) GTEST_SKIP() << "no corpus";
+  const TRun run = Info("--json --header '" + file.string() + "'");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.report["version"], "AC1032");
+  EXPECT_TRUE(run.report["error"].is_null());
+  EXPECT_EQ(run.report["header"]["$ACADVER"], "AC1032");
+}
+
 TEST(DwgProgram, RefusedFilesHaveNoHeader) {
   if (!fs::is_directory(kCorpus / "dwg")) GTEST_SKIP() << "no corpus";
   struct TCase {
@@ -94,7 +105,7 @@ TEST(DwgProgram, RefusedFilesHaveNoHeader) {
     const char* error;
   };
   const TCase kCases[] = {
-      {kCorpus / "dwg" / "AC1032" / "Leader.dwg", "Unsupported new DWG version ID: \"AC1032\""},
+      {kCorpus / "bad" / "unknown_version_AC1099.dwg", "Unsupported new DWG version ID: \"AC1099\""},
       {kCorpus / "dwg" / "AC1.40" / "BLANK.DWG", "Unsupported old DWG version ID: \"AC1.40\""},
       {kCorpus / "bad" / "garbage_version.dwg", "Unsupported old DWG version ID: \"Z\\x01Q\\xFFx#\""},
   };

@@ -152,7 +152,7 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
   const Target versions[] = {{acR09, "r9"},      {acR10, "r10"},     {acR11, "r11"},
                              {acR12, "r12"},     {acR13, "r13"},     {acR14, "r14"},
                              {acR2000, "r2000"}, {acR2004, "r2004"}, {acR2007, "r2007"},
-                             {acR2010, "r2010"}, {acR2013, "r2013"}};
+                             {acR2010, "r2010"}, {acR2013, "r2013"}, {acR2018, "r2018"}};
   // Sanitizer builds are slow: a sample is enough there.
   const char* san = std::getenv("KESTRANE_SANITIZER_BUILD");
   const std::size_t step = san && std::string(san) == "1" ? 9 : 1;

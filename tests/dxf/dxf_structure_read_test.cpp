@@ -62,7 +62,7 @@ TEST(DxfStructureRead, TablesBlocksAndForwardReferences) {
       "0", "ENDSEC", "0", "EOF"}));
   TsgDXFConverter& conv = image.Converter();
   EXPECT_EQ(image.VersionText(), "AC1032");
-  EXPECT_EQ(conv.HeadVarStruct.ACADVer, acR2013);
+  EXPECT_EQ(conv.HeadVarStruct.ACADVer, acR2018);
   EXPECT_GE(conv.MaxHandle(), 0xFFu);
 
   auto* layer = dynamic_cast<TsgDXFLayer*>(conv.Table(msLayers)->FindByName("Later"));

@@ -149,7 +149,7 @@ class FrmMainTest : public QObject {
     QCOMPARE(window->windowTitle(), QString("Kestrane"));
     QCOMPARE(window->Direction(), int(TFrmMain::dirDwgToDxf));
     QCOMPARE(window->ComboBox1->currentText(), QString("AutoCAD2013/2014/2015/2016"));
-    QCOMPARE(window->TargetVersion(), std::optional(acR2013));
+    QCOMPARE(window->TargetVersion(), acR2013);
     QCOMPARE(window->Edit_OutPath->text(), DefaultFolder());
     QCOMPARE(window->LastFolder(), DefaultFolder());
     QVERIFY(!window->Chk_SameSource->isChecked());
@@ -173,37 +173,34 @@ class FrmMainTest : public QObject {
     QCOMPARE(desktop, Q(scratch->Path() / "Desktop") + "/");
   }
 
-  void versionListMapsItemsToVersionsAnd2018FailsCleanly() {
+  void versionListMapsItemsToVersions() {
     QCOMPARE(window->ComboBox1->count(), 12);
-    QVERIFY(window->ComboBox1->itemText(0).startsWith("AutoCAD 2018"));
     struct Case {
       const char* item;
       TsgCADFileVersion version;
     };
-    const Case kCases[] = {{"AutoCAD2013/2014/2015/2016", acR2013}, {"AutoCAD 2010/2011/2012", acR2010},
+    const Case kCases[] = {{"AutoCAD 2018/2019/2020/2021/2022/2023/2024", acR2018},
+                           {"AutoCAD2013/2014/2015/2016", acR2013}, {"AutoCAD 2010/2011/2012", acR2010},
                            {"AutoCAD 2007/2008/2009", acR2007},     {"AutoCAD 2004/2005/2006", acR2004},
                            {"AutoCAD 2000/2002", acR2000},          {"AutoCAD 14", acR14},
                            {"AutoCAD 13", acR13},                   {"AutoCAD 12", acR12},
                            {"AutoCAD 11", acR11},                   {"AutoCAD 10", acR10},
                            {"AutoCAD 09", acR09}};
-    for (int i = 0; i < 11; ++i) {
-      window->ComboBox1->setCurrentIndex(i + 1);
+    for (int i = 0; i < 12; ++i) {
+      window->ComboBox1->setCurrentIndex(i);
       QCOMPARE(window->ComboBox1->currentText(), QString(kCases[i].item));
-      QCOMPARE(window->TargetVersion(), std::optional(kCases[i].version));
+      QCOMPARE(window->TargetVersion(), kCases[i].version);
     }
-    window->ComboBox1->setCurrentIndex(0);
-    QCOMPARE(window->TargetVersion(), std::nullopt);
 
-    // With 2018 chosen a DWG fails with the reason while a DXF still becomes DWG;
-    // with "AutoCAD 12" the DXF writer is given release 12.
+    // The DXF writer is given the version chosen: 2018 at the top, "AutoCAD 12"
+    // further down; a DXF still becomes DWG with 2018 chosen.
+    window->ComboBox1->setCurrentIndex(0);
     window->Chk_SameSource->click();
     AddDroppedOrChosen({scratch->Write("plan.dwg", "a")});
     window->Btn_ConvertList->click();
     WaitForIdle();
-    QCOMPARE(Column(TFrmMain::colStatus), QStringList{"failed"});
-    QCOMPARE(window->ListView1->topLevelItem(0)->toolTip(TFrmMain::colStatus),
-             QString("DXF 2018 output is not available yet"));
-    QVERIFY(!fs::exists(scratch->Path() / "plan.dxf"));
+    QCOMPARE(Column(TFrmMain::colStatus), QStringList{"completed"});
+    QVERIFY(testing::ReadFile(scratch->Path() / "plan.dxf").rfind("format dxf\nversion 11\n", 0) == 0);
 
     window->ComboBox1->setCurrentIndex(8);
     window->Btn_ConvertList->click();

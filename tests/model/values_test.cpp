@@ -20,7 +20,7 @@ TEST(VersionFromText, MapsFileVersionTexts) {
   const Case kCases[] = {
       {"AC1015", vtOk, acR2000}, {"AC1009", vtOk, acR12},   {"AC1027", vtOk, acR2013},
       {"AC2.10", vtOk, acR09},   {"AC1004", vtOk, acR09},   {"AC1012", vtOk, acR13},
-      {"AC1014", vtOk, acR14},   {"AC1032", vtUnknown, acR10}, {"AC1", vtNoVersion, acR10},
+      {"AC1014", vtOk, acR14},   {"AC1032", vtOk, acR2018}, {"AC1099", vtUnknown, acR10}, {"AC1", vtNoVersion, acR10},
       {"AC1000", vtTooOld, acR10}, {"AC2.99", vtTooOld, acR10}, {"XY1015", vtNoVersion, acR10},
   };
   TsgDXFConverter conv;

@@ -33,6 +33,6 @@ struct TdwgContainerImage {
 // EdwgError "Encrypted by password" is raised before they are called.
 TdwgContainerImage ReadR2004Container(std::span<const std::uint8_t> file);                             // AC1018
 TdwgContainerImage ReadR2007Container(std::span<const std::uint8_t> file);                             // AC1021
-TdwgContainerImage ReadR2010Container(std::span<const std::uint8_t> file, TsgCADFileVersion version);  // AC1024, AC1027
+TdwgContainerImage ReadR2010Container(std::span<const std::uint8_t> file, TsgCADFileVersion version);  // AC1024, AC1027, AC1032
 
 }  // namespace kestrane

@@ -188,7 +188,7 @@ TdwgContainerImage ReadR2010Container(std::span<const std::uint8_t> data, TsgCAD
     }
     const bool accepted =
         std::any_of(kSectionNames.begin(), kSectionNames.end(), [&](std::string_view n) { return SameLetters(n, s.Name); }) ||
-        (version == acR2013 && s.Name == kDataStorageName);
+        (version >= acR2013 && s.Name == kDataStorageName);
     if (accepted) placed.push_back(&s);
   }
 

@@ -230,6 +230,9 @@ class TdwgAttrib : public TdwgText {
 
  protected:
   void ReadEntityData() override;
+
+ private:
+  std::string ReadEmbeddedMText();
 };
 
 class TdwgAttdef : public TdwgAttrib {

@@ -1,6 +1,7 @@
 // The decoders of the DWG non-graphical objects and where each is placed.
 #include "dwg/objects/object_decoders.h"
 
+#include <algorithm>
 #include <numbers>
 
 #include "dwg/dwg_error.h"
@@ -229,9 +230,13 @@ void TdwgMLStyle::ReadData() {
     TsgMLineStyleElement& e = m.Elements.emplace_back();
     e.Offset = R.ReadBD(p);
     e.Color = S.ReadCMC();
-    lineTypes_.push_back(R.ReadBS(p));
+    // The linetype by index before 2018, by a handle after the object's own
+    // handles from 2018 on.
+    if (Version() < acR2018) lineTypes_.push_back(R.ReadBS(p));
   }
   ReadOwnerHandles();
+  if (Version() >= acR2018)
+    for (std::uint32_t i = 0; i < n; ++i) lineTypeHandles_.push_back(S.ReadHandle(frame_.Handle));
 }
 
 TsgDXFEntity* TdwgMLStyle::FallbackOwner() {
@@ -242,15 +247,20 @@ TsgDXFEntity* TdwgMLStyle::FallbackOwner() {
 // Linetype indices count the entries of the linetype control, which leave
 // BYBLOCK and BYLAYER out: in the table, whose first three are BYBLOCK,
 // BYLAYER and CONTINUOUS, index 0 is CONTINUOUS. 32766 is by block and 32767 by layer.
+// A linetype handle that names no linetype is by layer.
 void TdwgMLStyle::Resolve() {
   TdwgObject::Resolve();
   TsgDXFGroup* table = Conv().Sections(msLineTypes);
   auto& elements = M().Elements;
-  for (size_t i = 0; i < elements.size() && i < lineTypes_.size(); ++i) {
-    const std::int32_t index = lineTypes_[i];
+  for (size_t i = 0; i < elements.size() && i < std::max(lineTypes_.size(), lineTypeHandles_.size()); ++i) {
     TsgDXFEntity* lt = nullptr;
-    if (index == 32766) lt = Db.StandardLineType(0);
-    else if (table && index >= 0 && index + 2 < table->Count()) lt = table->Items(index + 2);
+    if (i < lineTypeHandles_.size()) {
+      lt = Lookup(lineTypeHandles_[i], TdwgRole::LineType);
+    } else {
+      const std::int32_t index = lineTypes_[i];
+      if (index == 32766) lt = Db.StandardLineType(0);
+      else if (table && index >= 0 && index + 2 < table->Count()) lt = table->Items(index + 2);
+    }
     if (!lt) lt = Db.StandardLineType(1);
     elements[i].LineType = static_cast<TsgDXFLineType*>(lt);
     if (lt) elements[i].LineTypeName = std::string(lt->GetName());

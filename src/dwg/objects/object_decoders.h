@@ -97,7 +97,8 @@ class TdwgMLStyle : public TdwgDictionaryObject {
   TsgDXFEntity* FallbackOwner() override;
 
  private:
-  std::vector<std::int32_t> lineTypes_;
+  std::vector<std::int32_t> lineTypes_;     // indices, before 2018
+  std::vector<THandle> lineTypeHandles_;    // from 2018 on
 };
 
 class TdwgImageDef : public TdwgDictionaryObject {

@@ -1,7 +1,10 @@
 // DWG decoders of the texts: TEXT, ATTRIB, ATTDEF, SHAPE and MTEXT.
 #include <numbers>
+#include <string>
 
+#include "dwg/dwg_error.h"
 #include "dwg/objects/entity_decoders.h"
+#include "model/core/converter.h"
 #include "model/tables/table_records.h"
 
 namespace kestrane {
@@ -18,6 +21,65 @@ enum : std::uint8_t {
 };
 
 TsgDXFStyle* StyleOf(TsgDXFEntity* e) { return static_cast<TsgDXFStyle*>(e); }
+
+// The fields of a multiline text as the file gives them, for the MTEXT entity
+// and for the text embedded in a multi-line attribute.
+struct TdwgMTextFields {
+  TFPoint Point, Extrusion, XAxis;
+  double RectWidth = 0, Height = 0, LineSpacingFactor = 1;
+  std::uint8_t Attachment = 1, LineSpacingStyle = 1;
+  std::string Text;
+  // 2018: the column type of the block that follows the background (0 none,
+  // 1 static, 2 dynamic); -1 when the block is absent (an annotative text).
+  std::int32_t ColumnType = -1;
+};
+
+// Background flags: bit 1 a background fill, bit 16 (2018) a text frame; either
+// brings the background fields.
+constexpr std::int32_t kBackgroundFill = 0x01, kTextFrame = 0x10;
+
+void ReadMTextFields(const TdwgBitReader& r, TdwgStreams& s, TdwgMTextFields& m) {
+  const TsgCADFileVersion v = s.Version();
+  TdwgBitPos& p = s.Main;
+  m.Point = r.Read3BD(p);
+  m.Extrusion = r.Read3BD(p);
+  m.XAxis = r.Read3BD(p);
+  m.RectWidth = r.ReadBD(p);
+  if (v >= acR2007) r.SkipFields(p, {skBD});  // rectangle height
+  m.Height = r.ReadBD(p);
+  m.Attachment = static_cast<std::uint8_t>(r.ReadBS(p));
+  r.SkipFields(p, {skBS, sk2BD});  // drawing direction, extents height and width
+  m.Text = s.ReadTextEscaped();
+  if (v >= acR2000) {
+    m.LineSpacingStyle = static_cast<std::uint8_t>(r.ReadBS(p));
+    m.LineSpacingFactor = r.ReadBD(p);
+    r.ReadB(p);
+  }
+  if (v >= acR2004) {
+    const std::int32_t background = r.ReadBL(p);
+    if ((background & kBackgroundFill) || (v >= acR2018 && (background & kTextFrame))) {
+      r.SkipFields(p, {skBD});  // scale
+      s.ReadCMC();
+      r.SkipFields(p, {skBL});  // transparency
+    }
+  }
+  // 2018: unless the text is annotative, a block that repeats the frame
+  // (attachment, x axis, insertion point, rectangle width and height, extents
+  // width and height; its registered application is a handle) and gives the
+  // columns.
+  if (v < acR2018 || !r.ReadB(p)) return;
+  r.SkipFields(p, {skBS, skB, skBL, sk3BD, sk3BD, skBD, skBD, skBD, skBD});
+  m.ColumnType = r.ReadBS(p);
+  if (m.ColumnType == 0) return;
+  const std::int64_t count = r.ReadBL(p);
+  r.SkipFields(p, {skBD, skBD});  // column width, gutter
+  const bool autoHeight = r.ReadB(p) != 0;
+  r.ReadB(p);  // flow reversed
+  // Each height is at least two bits: a count the object cannot hold ends
+  // at its limit.
+  if (m.ColumnType == 2 && !autoHeight)
+    for (std::int64_t i = 0; i < count; ++i) r.SkipFields(p, {skBD});
+}
 
 }  // namespace
 
@@ -77,10 +139,33 @@ void TdwgAttrib::ReadEntityData() {
   TdwgBitPos& p = S.Main;
   TsgDXFAttdef& a = M();
   if (R2010()) R.SkipFields(p, {skRC});  // version
-  a.SetValue(a.Text());
+  std::string multiLine;
+  // 2018: 1 a single-line attribute; 2 and 4 a multi-line one, whose text
+  // is that of an embedded multiline text (the text above is then empty).
+  if (Version() >= acR2018 && R.ReadRC(p) > 1) multiLine = ReadEmbeddedMText();
+  a.SetValue(multiLine.empty() ? a.Text() : multiLine);
   a.SetTag(S.ReadText());
   R.SkipFields(p, {skBS});  // field length
   a.SetFlags(R.ReadRC(p));
+}
+
+// The common entity data of the embedded text (its handles are in the
+// handle stream after the attribute's), its multiline text fields and its
+// annotative data; the result is its text.
+std::string TdwgAttrib::ReadEmbeddedMText() {
+  TdwgBitPos& p = S.Main;
+  R.SkipFields(p, {skBB, skBL, skB, skB});  // entity mode, reactors, dictionary missing, data storage
+  const std::int32_t color = R.ReadBS(p);
+  R.ReadENC(p, static_cast<std::uint32_t>(color) & 0xFFFF);
+  R.SkipFields(p, {skBD, skBB, skBB, skRC, skBB, skB, skB, skB, skBS, skRC});
+  TdwgMTextFields embedded;
+  ReadMTextFields(R, S, embedded);
+  const std::int32_t size = R.ReadBS(p);  // annotative data
+  if (size > 0) {
+    R.Advance(p, 8 * static_cast<std::uint64_t>(size));
+    R.SkipFields(p, {skBS});
+  }
+  return std::move(embedded.Text);
 }
 
 void TdwgAttdef::ReadEntityData() {
@@ -110,29 +195,25 @@ void TdwgShape::ResolveEntity() {
 }
 
 void TdwgMText::ReadEntityData() {
-  TdwgBitPos& p = S.Main;
   TsgDXFMText& m = M();
-  m.Point = R.Read3BD(p);  // insertion point
-  m.SetExtrusion(R.Read3BD(p));
+  TdwgMTextFields f;
+  ReadMTextFields(R, S, f);
+  m.Point = f.Point;
+  m.SetExtrusion(f.Extrusion);
   // The x axis of the text; the default one is left unset, as a DXF file
   // without group 11 gives it.
-  if (const TFPoint x = R.Read3BD(p); !(x.X == 1 && x.Y == 0 && x.Z == 0)) m.SetDirection(x);
-  m.RectWidth = R.ReadBD(p);
-  if (R2007()) R.SkipFields(p, {skBD});  // rectangle height
-  m.Height = R.ReadBD(p);
-  m.Attachment = static_cast<std::uint8_t>(R.ReadBS(p));
-  R.SkipFields(p, {skBS, sk2BD});  // drawing direction, extents height and width
-  m.TextValue = S.ReadTextEscaped();
+  if (!(f.XAxis.X == 1 && f.XAxis.Y == 0 && f.XAxis.Z == 0)) m.SetDirection(f.XAxis);
+  m.RectWidth = f.RectWidth;
+  m.Height = f.Height;
+  m.Attachment = f.Attachment;
+  m.TextValue = std::move(f.Text);
   if (R2000()) {
-    m.LineSpacingStyle = static_cast<std::uint8_t>(R.ReadBS(p));
-    m.LineSpacingFactor = R.ReadBD(p);
-    R.ReadB(p);
+    m.LineSpacingStyle = f.LineSpacingStyle;
+    m.LineSpacingFactor = f.LineSpacingFactor;
   }
-  if (R2004() && (R.ReadBL(p) & 1)) {  // background
-    R.SkipFields(p, {skBD});  // scale
-    S.ReadCMC();
-    R.SkipFields(p, {skBL});  // transparency
-  }
+  // The whole text is kept in one column.
+  if (f.ColumnType > 0)
+    Conv().Warnings.push_back("DWG object $" + HandleHex(frame_.Handle) + ": MTEXT columns are not kept");
 }
 
 void TdwgMText::ReadEntityHandles() { style_ = S.ReadHandle(frame_.Handle); }

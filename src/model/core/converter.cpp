@@ -569,6 +569,7 @@ int TsgDXFConverter::VersionFromText(std::string_view text, TsgCADFileVersion& v
     case 21: version = acR2007; return vtOk;
     case 24: version = acR2010; return vtOk;
     case 27: version = acR2013; return vtOk;
+    case 32: version = acR2018; return vtOk;
     default: return n <= 1 ? vtTooOld : vtUnknown;
   }
 }

@@ -128,9 +128,9 @@ inline std::int16_t LineWeightToStored(double mm) {
 inline double LineWeightFromStored(std::int16_t h) { return h > 0 ? h * 0.01 : h; }
 
 enum TsgCADFileVersion : std::uint8_t {
-  acR09, acR10, acR11, acR12, acR13, acR14, acR2000, acR2004, acR2007, acR2010, acR2013
+  acR09, acR10, acR11, acR12, acR13, acR14, acR2000, acR2004, acR2007, acR2010, acR2013, acR2018
 };
-inline constexpr int kVersionCount = 11;
+inline constexpr int kVersionCount = 12;
 
 // The names shown and logged for each version.
 const char* VersionName(TsgCADFileVersion v);
