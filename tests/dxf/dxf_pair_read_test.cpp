@@ -79,6 +79,12 @@ TEST(DxfPairRead, PlainDecimalsReadExactly) {
     double v = 1;
     ASSERT_TRUE(ParseDxfFloat(t, v)) << t;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(general(t))) << t;
+    // The stream parses value lines while it looks for their end.
+    const std::string line = "10\n" + t + "\n";
+    TdxfReader r(line);
+    r.Next();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(r.GetFloat()), std::bit_cast<std::uint64_t>(general(t))) << t;
+    EXPECT_EQ(r.GetString(), t);
   }
   struct Code {
     const char* text;
@@ -113,6 +119,39 @@ TEST(DxfPairRead, IntegersHandlesAndTextFallbacks) {
   EXPECT_EQ(r.GetHandle(), 0u);
   r.Next();
   EXPECT_EQ(static_cast<std::uint32_t>(r.GetInteger()), 0xFFFFFFFFu) << "unsigned 32-bit values keep their bits";
+}
+
+// Integer and handle values at the edges of the forms the stream parses in
+// place, and just past them, where the general rules decide.
+TEST(DxfPairRead, IntegerAndHandleEdges) {
+  struct Case {
+    const char* pair;
+    std::uint64_t want;
+    bool warns;
+  };
+  const Case cases[] = {{"90\n4294967295", 0xFFFFFFFFu, false},
+                        {"90\n4294967296", 0, true},
+                        {"90\n-2147483648", 0x80000000u, false},
+                        {"90\n-2147483649", 0, true},
+                        {"70\n     -12", static_cast<std::uint32_t>(-12), false},
+                        {"70\n0000000000012", 12, false},
+                        {"70\n12 ", 12, false},
+                        {"70\n\t12", 12, false},
+                        {"5\nABCDEF0123456789", 0xABCDEF0123456789u, false},
+                        {"5\nabcdef", 0xABCDEFu, false},
+                        {"5\n1ABCDEF0123456789", 0, true},
+                        {"5\n 1F ", 0x1Fu, false},
+                        {"5\n1F\r\n", 0x1Fu, false}};
+  for (const Case& c : cases) {
+    const std::string text = std::string(c.pair) + "\n0\nEOF\n";
+    TdxfReader r(text);
+    r.Next();
+    const std::uint64_t got = r.Code == 5 ? r.GetHandle() : static_cast<std::uint32_t>(r.GetInteger());
+    EXPECT_EQ(got, c.want) << c.pair;
+    EXPECT_EQ(r.Warnings.size(), c.warns ? 1u : 0u) << c.pair;
+    r.Next();
+    EXPECT_TRUE(r.IsEndOfData()) << c.pair;
+  }
 }
 
 TEST(DxfPairRead, EndOfData) {

@@ -11,6 +11,7 @@
 
 #include "dxf/write/dxf_writer_output.h"
 #include "dxf/write/written_handles.h"
+#include "model/core/model_error.h"
 #include "model/entities/point_entities.h"
 
 namespace kestrane {
@@ -96,6 +97,38 @@ TEST(DxfWriterOutput, CodeLinesLongTextsAndPatches) {
   EXPECT_EQ(text.substr(want.size(), 4), "1234");
   EXPECT_EQ(text.substr(text.size() - 6), "5678\r\n");
   EXPECT_EQ(text.find_first_not_of('x', want.size() + 4), text.size() - 6);
+}
+
+// Full buffers are written while the next one fills: many of them arrive in
+// order, and a stream that fails is reported by a later write or the flush.
+TEST(DxfWriterOutput, BuffersArriveInOrderAndFailuresSurface) {
+  std::ostringstream raw;
+  std::string want;
+  {
+    TDxfOutput out(raw);
+    for (int i = 0; want.size() < 5 * TDxfOutput::kBufferSize; ++i) {
+      const std::string line = std::to_string(i) + "\r\n";
+      out.Raw(line);
+      want += line;
+    }
+    out.Patch(0, "9");
+    want[0] = '9';
+    out.Flush();
+    EXPECT_EQ(raw.str(), want) << "all bytes are in the stream after Flush";
+  }
+  EXPECT_EQ(raw.str(), want);
+
+  // A stream that takes nothing.
+  std::ostream broken(nullptr);
+  TDxfOutput out(broken);
+  const std::string big(TDxfOutput::kBufferSize, 'x');
+  EXPECT_THROW(
+      {
+        out.Raw(big);
+        out.Raw(big);
+        out.Flush();
+      },
+      EsgError);
 }
 
 // Handles in the page array, far above it, and taken with no object: a second

@@ -246,10 +246,17 @@ void TdxfReader::Next() {
     atEnd_ = true;
     return;
   }
-  // Value line.
+  // Value line. Numbers in their usual spelling are parsed in the pass that
+  // finds the line end; anything else goes through the general rules below.
+  kind_ = DxfValueKindOf(code);
+  le = kind_ == TdxfValueKind::vkText ? nullptr : PlainNumber(p);
+  if (le) {
+    value_ = std::string_view(p, static_cast<size_t>(le - p));
+    cur_ = SkipLineEnds(le);
+    return;
+  }
   le = LineEnd(p);
   value_ = std::string_view(p, static_cast<size_t>(le - p));
-  kind_ = DxfValueKindOf(code);
   switch (kind_) {
     case TdxfValueKind::vkInteger:
       if (!ParseDxfInteger(value_, int_)) {
@@ -279,6 +286,69 @@ void TdxfReader::Next() {
   }
   // The pair stays readable when the data ends here; the next Next gives the end pair.
   cur_ = SkipLineEnds(le);
+}
+
+// The value of the kind at `p` when its line is an unpadded decimal real
+// (sign, digits, one '.'), integer (leading spaces allowed) or handle, within
+// the exact fast forms above; returns the line end, else null.
+const char* TdxfReader::PlainNumber(const char* p) {
+  const char* q = p;
+  switch (kind_) {
+    case TdxfValueKind::vkFloat: {
+      const bool negative = q < end_ && *q == '-';
+      if (negative) ++q;
+      std::uint64_t m = 0;
+      int digits = 0, decimals = -1;
+      for (; q < end_; ++q) {
+        const char c = *q;
+        if (IsDigit(c)) {
+          if (++digits > 19) return nullptr;
+          m = m * 10 + static_cast<std::uint64_t>(c - '0');
+          if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+          decimals = 0;
+        } else {
+          break;
+        }
+      }
+      if ((q < end_ && !IsLineEnd(*q)) || digits == 0 || m > (std::uint64_t{1} << 53) || decimals > 22)
+        return nullptr;
+      const double v = static_cast<double>(m) / kExactPowersOf10[decimals < 0 ? 0 : decimals];
+      float_ = negative ? -v : v;
+      return q;
+    }
+    case TdxfValueKind::vkInteger: {
+      while (q < end_ && *q == ' ') ++q;
+      const bool negative = q < end_ && *q == '-';
+      if (negative) ++q;
+      const char* const first = q;
+      std::int64_t v = 0;
+      while (q < end_ && IsDigit(*q) && q - first < 10) v = v * 10 + (*q++ - '0');
+      if (q == first || (q < end_ && !IsLineEnd(*q))) return nullptr;
+      if (negative) v = -v;
+      if (v < INT32_MIN || v > static_cast<std::int64_t>(UINT32_MAX)) return nullptr;
+      int_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+      return q;
+    }
+    case TdxfValueKind::vkHandle: {
+      THandle h = 0;
+      for (; q < end_ && q - p < 16; ++q) {
+        const char c = *q;
+        unsigned d;
+        if (IsDigit(c)) d = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        else break;
+        h = h << 4 | d;
+      }
+      if (q == p || (q < end_ && !IsLineEnd(*q))) return nullptr;
+      handle_ = h;
+      return q;
+    }
+    case TdxfValueKind::vkText:
+      break;
+  }
+  return nullptr;
 }
 
 std::string_view TdxfReader::GetString() { return value_; }

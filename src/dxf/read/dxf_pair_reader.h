@@ -69,6 +69,7 @@ class TdxfReader {
   void Malformed(std::string_view what);
   const char* LineEnd(const char* p) const;
   const char* SkipLineEnds(const char* p);
+  const char* PlainNumber(const char* p);
   int lines_ = 0;  // line ends consumed so far
 };
 

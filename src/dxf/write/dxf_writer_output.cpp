@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "model/core/model_error.h"
 
@@ -259,26 +260,53 @@ TDxfOutput::~TDxfOutput() {
   } catch (...) {
     // Destruction during unwinding: the first error is the one reported.
   }
+  try {
+    Wait();
+  } catch (...) {
+  }
 }
 
 void TDxfOutput::Raw(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (used_ >= kBufferSize) Flush();
+    if (used_ >= kBufferSize) HandOn();
     const std::size_t room = kBufferSize - used_;
     const std::size_t part = bytes.size() < room ? bytes.size() : room;
     std::memcpy(buffer_.data() + used_, bytes.data(), part);
     used_ += part;
     bytes.remove_prefix(part);
   }
-  if (used_ >= kBufferSize) Flush();
+  if (used_ >= kBufferSize) HandOn();
+}
+
+void TDxfOutput::Wait() {
+  if (!writing_.valid()) return;
+  writing_.get();
+  if (!stream_) throw EsgError("Cannot write the DXF output");
+}
+
+void TDxfOutput::HandOn() {
+  if (used_ == 0) return;
+  Wait();
+  if (spare_.empty()) spare_.resize(buffer_.size());
+  buffer_.swap(spare_);
+  const std::size_t size = used_;
+  flushed_ += used_;
+  used_ = 0;
+  // The stream is touched by the writing thread only until Wait.
+  const char* data = spare_.data();
+  try {
+    writing_ = std::async(std::launch::async,
+                          [this, data, size] { stream_.write(data, static_cast<std::streamsize>(size)); });
+  } catch (const std::system_error&) {
+    // No thread to be had: write here.
+    stream_.write(data, static_cast<std::streamsize>(size));
+    if (!stream_) throw EsgError("Cannot write the DXF output");
+  }
 }
 
 void TDxfOutput::Flush() {
-  if (used_ == 0) return;
-  stream_.write(buffer_.data(), static_cast<std::streamsize>(used_));
-  flushed_ += used_;
-  used_ = 0;
-  if (!stream_) throw EsgError("Cannot write the DXF output");
+  HandOn();
+  Wait();
 }
 
 void TDxfOutput::Patch(std::uint64_t position, std::string_view bytes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,9 +30,10 @@ void AppendDxfHandle(std::string& out, THandle handle);
 // The same written at `out` (room for 16 characters); returns its length.
 std::size_t FormatDxfHandle(char* out, THandle handle);
 
-// All output of a DXF file goes through one 1 MiB buffer; each line ends in CR LF.
+// All output of a DXF file goes through 1 MiB buffers; each line ends in CR LF.
 // Writers put a whole group (code line and value line) in at once: Reserve
-// gives room for it, Advance takes what was written.
+// gives room for it, Advance takes what was written. A full buffer goes to the
+// stream on a second thread while the next one fills; Flush waits for it.
 class TDxfOutput {
  public:
   static constexpr std::size_t kBufferSize = 1 << 20;
@@ -59,24 +61,32 @@ class TDxfOutput {
 
   // Room for `size` bytes (at most kMaxReserve) at the end of the output.
   char* Reserve(std::size_t size) {
-    if (used_ + size > buffer_.size()) Flush();
+    if (used_ + size > buffer_.size()) HandOn();
     return buffer_.data() + used_;
   }
   // Takes the bytes written from the last Reserve up to `end`.
   void Advance(char* end) {
     used_ = static_cast<std::size_t>(end - buffer_.data());
-    if (used_ >= kBufferSize) Flush();
+    if (used_ >= kBufferSize) HandOn();
   }
 
   // Bytes written so far (flushed or still buffered).
   std::uint64_t Position() const { return flushed_ + used_; }
   // Overwrites bytes written earlier at `position` with text of the same length.
   void Patch(std::uint64_t position, std::string_view bytes);
+  // Everything written so far is in the stream when it returns.
   void Flush();
 
  private:
+  // Starts writing the filled buffer and continues in the other one.
+  void HandOn();
+  // Waits for the buffer being written; throws when the stream failed.
+  void Wait();
+
   std::ostream& stream_;
   std::vector<char> buffer_;
+  std::vector<char> spare_;  // the buffer being written, or free
+  std::future<void> writing_;
   std::size_t used_ = 0;
   std::uint64_t flushed_ = 0;
   std::streampos start_;

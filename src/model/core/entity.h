@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/core/entity_kind.h"
+#include "model/core/item_pool.h"
 #include "model/core/types.h"
 
 namespace kestrane {
@@ -30,6 +31,10 @@ class TsgDXFEntity {
   virtual ~TsgDXFEntity();
   TsgDXFEntity(const TsgDXFEntity&) = delete;
   TsgDXFEntity& operator=(const TsgDXFEntity&) = delete;
+  // Items of every class come from the item pools; the destructor is virtual,
+  // so a delete through any base gives back the size of the whole item.
+  static void* operator new(std::size_t size) { return AllocateItem(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { FreeItem(p, size); }
 
   // Identity.
   virtual TsgEntityKind EntityKind() const { return ekNone; }
