@@ -76,9 +76,14 @@ TsgDWGRoad DwgRoadOf(const TsgDXFEntity& entity) {
   if (!row) return wrInvisiblePoint;
   // A solid fill of the fill class, and the dimension types that came after
   // AutoCAD 2000 files, are written as their parts.
-  if (dynamic_cast<const TsgCADFill*>(&entity)) return wrReplacement;
-  if (dynamic_cast<const TsgDXFDimensionExtended*>(&entity)) return wrReplacement;
-  return row->Road;
+  switch (row->Kind) {
+    case ekCurvePolygon:
+      return dynamic_cast<const TsgCADFill*>(&entity) ? wrReplacement : row->Road;
+    case ekDimension:
+      return dynamic_cast<const TsgDXFDimensionExtended*>(&entity) ? wrReplacement : row->Road;
+    default:
+      return row->Road;
+  }
 }
 
 std::int32_t DwgEntityType(const TsgDXFEntity& entity, const TsgDWGExportContext& context, TsgCADtoDWG& writer) {
@@ -86,27 +91,32 @@ std::int32_t DwgEntityType(const TsgDXFEntity& entity, const TsgDWGExportContext
   std::int32_t type = row ? row->Type : 0;
   std::string_view className = row ? row->ClassName : std::string_view();
   if (type == 0 && className.empty() && context.ForcedType != 0) type = context.ForcedType;
-  if (const auto* vertex = dynamic_cast<const TsgDXFVertex*>(&entity)) {
-    switch (context.ParentType) {
-      case kDwgPolyline2D: type = 10; break;
-      case kDwgPolyline3D: type = 11; break;
-      case kDwgPolygonMesh: type = 12; break;
-      case kDwgPolyFace:
-        // Face records carry indices and no point of their own.
-        type = (vertex->Flags() & TsgDXFVertex::kPolyfaceVertex) && !(vertex->Flags() & TsgDXFVertex::kMeshVertex) ? 14 : 13;
-        break;
-      default: break;
+  const TsgEntityKind kind = entity.EntityKind();
+  if (kind == ekNone && context.ParentType != 0) {
+    // A vertex, by the type of its polyline.
+    if (const auto* vertex = dynamic_cast<const TsgDXFVertex*>(&entity)) {
+      const std::int32_t flags = vertex->Flags();
+      switch (context.ParentType) {
+        case kDwgPolyline2D: type = 10; break;
+        case kDwgPolyline3D: type = 11; break;
+        case kDwgPolygonMesh: type = 12; break;
+        case kDwgPolyFace:
+          // Face records carry indices and no point of their own.
+          type = (flags & TsgDXFVertex::kPolyfaceVertex) && !(flags & TsgDXFVertex::kMeshVertex) ? 14 : 13;
+          break;
+        default: break;
+      }
     }
-  } else if (entity.EntityKind() == ekPolyline) {
+  } else if (kind == ekPolyline) {
     const std::int32_t f = entity.Flags();
     type = (f & TsgDXFPolyline::k3dMesh) ? kDwgPolygonMesh
          : (f & TsgDXFPolyline::kPolyfaceMesh) ? kDwgPolyFace
          : (f & TsgDXFPolyline::k3dPolyline) ? kDwgPolyline3D
                                               : kDwgPolyline2D;
-  } else if (dynamic_cast<const TsgCADMInsert*>(&entity)) {
-    type = 8;
-  } else if (const auto* dimension = dynamic_cast<const TsgDXFDimension*>(&entity)) {
-    type = DwgDimensionType(*dimension);
+  } else if (kind == ekInsert) {
+    if (dynamic_cast<const TsgCADMInsert*>(&entity)) type = 8;
+  } else if (kind == ekDimension) {
+    type = DwgDimensionType(static_cast<const TsgDXFDimension&>(entity));
   }
   if (context.Force && context.ForcedType != 0) return context.ForcedType;
   if (type == 0 && !className.empty()) type = writer.ClassNumber(className);
