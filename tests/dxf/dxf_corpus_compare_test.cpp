@@ -39,10 +39,6 @@ struct KnownDifference {
 };
 
 constexpr KnownDifference kKnown[] = {
-    // Kinds the reader's dispatch does not name are dropped.
-    {"*", "PDFUNDERLAY", 0, -1, "not read"},
-    {"*", "LIGHT", 0, -1, "not read"},
-    {"*", "SECTIONOBJECT", 0, -1, "not read"},
     // The old 3DLINE has no class of its own: it is a line with Z values.
     {"dxf/AC1006/entities.dxf", "3DLINE", 0, 1, "read as LINE"},
     {"dxf/AC1006/entities.dxf", "LINE", 2, 1, "the 3DLINE among them"},

@@ -274,7 +274,9 @@ std::vector<std::string> CommonGroupsAfterSubclass(const fs::path& file) {
       ownPart = ++markers >= 2;  // the first marker is AcDbEntity
       continue;
     }
-    if (ownPart && kCommon.contains(code) && code >= 0) found.push_back(type + " " + std::to_string(code));
+    // A section plane's own colour is its indicator's.
+    const bool ownColor = type == "SECTIONOBJECT" && (code == 62 || code == 420);
+    if (ownPart && kCommon.contains(code) && !ownColor) found.push_back(type + " " + std::to_string(code));
     if (code >= 1000) ownPart = false;  // extended data follows the entity's own groups
   }
   return found;

@@ -38,7 +38,10 @@ struct NewerKind {
 constexpr NewerKind kNewerKinds[] = {{"ARC_DIMENSION", "INSERT", true},
                                      {"LARGE_RADIAL_DIMENSION", "INSERT", true},
                                      {"MESH", "POLYLINE", true},
-                                     {"MULTILEADER", "LEADER", false}};
+                                     {"MULTILEADER", "LEADER", false},
+                                     {"PDFUNDERLAY", "POLYLINE", true},
+                                     {"DWFUNDERLAY", "POLYLINE", true},
+                                     {"DGNUNDERLAY", "POLYLINE", true}};
 
 // What a source entity is written as from R14 on, where the writer replaces a
 // kind by one entity; "" where it becomes several.
@@ -67,9 +70,24 @@ std::set<std::string> LeftOutTypes(const std::vector<std::string>& warnings) {
   return types;
 }
 
+// The warnings "<TYPE> entities are not written in <version> DXF: N" of kinds
+// the version lacks and that have no replacement, with their counts.
+std::map<std::string, int> LeftOutCounts(const std::vector<std::string>& warnings, TsgCADFileVersion version) {
+  std::map<std::string, int> counts;
+  if (version >= acR2000) return counts;
+  for (const std::string& w : warnings) {
+    const std::size_t end = w.find(" entities are not written in ");
+    const std::size_t colon = w.rfind(": ");
+    if (end != std::string::npos && colon != std::string::npos && colon > end)
+      counts[w.substr(0, end)] += std::atoi(w.c_str() + colon + 2);
+  }
+  return counts;
+}
+
 // Kinds written as the entities they are made of: counts cannot be compared.
 bool IsDecomposed(std::string_view type) {
-  return type == "REGION" || type == "BODY" || type == "3DSOLID" || type == "ACAD_PROXY_ENTITY";
+  return type == "REGION" || type == "BODY" || type == "3DSOLID" || type == "ACAD_PROXY_ENTITY" ||
+         type.ends_with("SURFACE");
 }
 
 // Model-space counts by type; with a target version, by the type each entity is written as.
@@ -192,6 +210,11 @@ TEST(DxfCorpusWrite, EveryVersionReadsBackWithTheSameContent) {
       ASSERT_NO_THROW(writer.SaveToFile(output)) << source << " as " << tag;
       Counts want = replaced;
       for (const std::string& type : LeftOutTypes(writer.Warnings())) want.erase(type);
+      // A newer kind left out has no replacement either (an underlay whose
+      // frame lies in the file it shows).
+      for (const auto& [type, n] : LeftOutCounts(writer.Warnings(), version))
+        for (const NewerKind& k : kNewerKinds)
+          if (k.one && type == k.type && (want[k.replacement] -= n) <= 0) want.erase(k.replacement);
       // Before R14 more kinds become their replacement entities: only the kinds are checked.
       written.push_back({source, output, version, want, comparable && version >= acR14, sourceCounts});
     }

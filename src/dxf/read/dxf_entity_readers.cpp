@@ -9,6 +9,8 @@
 #include "model/entities/acad_table.h"
 #include "model/entities/acis_entities.h"
 #include "model/entities/arc_dimensions.h"
+#include "model/entities/surface_entities.h"
+#include "model/entities/underlay.h"
 #include "model/tables/block.h"
 #include "model/entities/circular_entities.h"
 #include "model/entities/construction_lines.h"
@@ -1372,15 +1374,20 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"ATTRIB", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfAttdef>(std::make_unique<TsgDXFAttrib>()); }},
     {"BODY", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFBody>()); }},
     {"CIRCLE", &Make<TdxfCircle>},
+    {"DGNUNDERLAY", [] { return MakeUnderlayReader(TsgUnderlayFormat::Dgn); }},
     {"DIMENSION", &Make<TdxfDimension>},
+    {"DWFUNDERLAY", [] { return MakeUnderlayReader(TsgUnderlayFormat::Dwf); }},
     {"ELLIPSE", &Make<TdxfEllipse>},
+    {"EXTRUDEDSURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Extruded); }},
     {"HATCH", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfHatch>(false); }},
     {"HELIX", &Make<TdxfHelix>},
     {"IMAGE", &Make<TdxfImageEnt>},
     {"INSERT", &Make<TdxfInsert>},
     {"LARGE_RADIAL_DIMENSION", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfArcDimension>(std::make_unique<TsgDXFRadialDimensionLarge>()); }},
     {"LEADER", &Make<TdxfLeader>},
+    {"LIGHT", &MakeLightReader},
     {"LINE", &Make<TdxfLine>},
+    {"LOFTEDSURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Lofted); }},
     {"LWPOLYLINE", &Make<TdxfLWPline>},
     {"MESH", &MakeMeshReader},
     {"MLINE", &Make<TdxfMLine>},
@@ -1389,15 +1396,19 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"MULTILEADER", &MakeMultiLeaderReader},
     {"OLE2FRAME", &Make<TdxfOLE>},
     {"OLEFRAME", &Make<TdxfOLE>},
-    {"PLANESURFACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
+    {"PDFUNDERLAY", [] { return MakeUnderlayReader(TsgUnderlayFormat::Pdf); }},
+    {"PLANESURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Plane); }},
     {"POINT", &Make<TdxfPoint>},
     {"POLYLINE", &Make<TdxfPolyLine>},
     {"RAY", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfRay>(std::make_unique<TsgDXFRay>()); }},
     {"REGION", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
+    {"REVOLVEDSURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Revolved); }},
+    {"SECTIONOBJECT", &MakeSectionReader},
     {"SHAPE", &Make<TdxfShape>},
     {"SOLID", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfSolid>(std::make_unique<TsgDXFSolid>()); }},
     {"SPLINE", &Make<TdxfSpline>},
     {"SURFACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
+    {"SWEPTSURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Swept); }},
     {"TEXT", &Make<TdxfText>},
     {"TOLERANCE", &Make<TdxfTolerance>},
     {"TRACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfSolid>(std::make_unique<TsgDXFTrace>()); }},

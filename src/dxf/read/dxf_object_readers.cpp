@@ -8,6 +8,7 @@
 #include "model/objects/field.h"
 #include "model/objects/mleader_style.h"
 #include "model/objects/mline_style.h"
+#include "model/entities/underlay.h"
 #include "model/objects/plot_settings.h"
 #include "model/entities/raster_entities.h"
 #include "model/objects/sort_entities.h"
@@ -302,12 +303,15 @@ std::unique_ptr<TdxfObject> MakeReader() { return std::make_unique<T>(); }
 
 constexpr ObjectReaderName kObjectReaders[] = {
     {"DICTIONARY", &MakeReader<TdxfDictionary>},
+    {"DGNDEFINITION", [] { return MakeUnderlayDefinitionReader(TsgUnderlayFormat::Dgn); }},
     {"DICTIONARYVAR", &MakeReader<TdxfDictionaryVar>},
+    {"DWFDEFINITION", [] { return MakeUnderlayDefinitionReader(TsgUnderlayFormat::Dwf); }},
     {"FIELD", &MakeReader<TdxfField>},
     {"FIELDLIST", &MakeReader<TdxfFieldList>},
     {"IMAGEDEF", &MakeReader<TdxfImageDef>},
     {"MLEADERSTYLE", &MakeMLeaderStyleReader},
     {"MLINESTYLE", &MakeReader<TdxfMLStyle>},
+    {"PDFDEFINITION", [] { return MakeUnderlayDefinitionReader(TsgUnderlayFormat::Pdf); }},
     {"PLOTSETTINGS", &MakeReader<TdxfPlotSettings>},
     {"RASTERVARIABLES", [] { return std::unique_ptr<TdxfObject>(new TdxfRasterVariables(true)); }},
     {"SORTENTSTABLE", &MakeReader<TdxfSortEntsTable>},
@@ -345,6 +349,8 @@ TsgDXFEntity* CollectionFor(TdxfLoader& l, const TsgDXFEntity& item) {
   if (dynamic_cast<const TsgCADWipeoutVariables*>(&item)) return conv.Sections(msObjects);
   if (dynamic_cast<const TsgDXFPlotSettings*>(&item)) return ObjectsDictionary(conv, "PLOTSETTINGS");
   if (dynamic_cast<const TsgCADMLeaderStyle*>(&item)) return ObjectsDictionary(conv, kMLeaderStyleDictionary);
+  if (const auto* def = dynamic_cast<const TsgCADUnderlayDefinition*>(&item))
+    return ObjectsDictionary(conv, UnderlayDictionaryName(def->Format));
   return nullptr;
 }
 

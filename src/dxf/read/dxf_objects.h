@@ -218,6 +218,15 @@ TdxfReaderMaker EntityReaderMaker(std::string_view name);
 std::unique_ptr<TdxfObject> MakeMultiLeaderReader();
 std::unique_ptr<TdxfObject> MakeMLeaderStyleReader();
 std::unique_ptr<TdxfObject> MakeMeshReader();
+// Readers of underlays and their definitions, lights, section planes and
+// surfaces (files of their own).
+enum class TsgUnderlayFormat : std::uint8_t;
+enum class TsgSurfaceType : std::uint8_t;
+std::unique_ptr<TdxfObject> MakeUnderlayReader(TsgUnderlayFormat format);
+std::unique_ptr<TdxfObject> MakeUnderlayDefinitionReader(TsgUnderlayFormat format);
+std::unique_ptr<TdxfObject> MakeLightReader();
+std::unique_ptr<TdxfObject> MakeSectionReader();
+std::unique_ptr<TdxfObject> MakeSurfaceReader(TsgSurfaceType type);
 // Object readers of the OBJECTS section, or none.
 std::unique_ptr<TdxfObject> CreateObjectReader(std::string_view name);
 // Puts an object read from OBJECTS in the database collection of its kind;

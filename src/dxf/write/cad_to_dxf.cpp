@@ -507,6 +507,14 @@ void TsgCADtoDXF::WriteClasses() {
       {"ARC_DIMENSION", "ArcDimension", "ObjectDBX Classes", 1025, 1, acR2000},
       {"LARGE_RADIAL_DIMENSION", "RadialDimensionLarge", "ObjectDBX Classes", 1025, 1, acR2000},
       {"MESH", "SubDMesh", "ObjectDBX Classes", 0, 1, acR2000},
+      {"PDFUNDERLAY", "PdfReference", "ObjectDBX Classes", 4095, 1, acR2000},
+      {"DWFUNDERLAY", "DwfReference", "ObjectDBX Classes", 1153, 1, acR2000},
+      {"DGNUNDERLAY", "DgnReference", "ObjectDBX Classes", 1153, 1, acR2000},
+      {"PDFDEFINITION", "PdfDefinition", "ObjectDBX Classes", 1153, 0, acR2000},
+      {"DWFDEFINITION", "DwfDefinition", "ObjectDBX Classes", 1153, 0, acR2000},
+      {"DGNDEFINITION", "DgnDefinition", "ObjectDBX Classes", 1153, 0, acR2000},
+      {"LIGHT", "Light", "SCENEOE", 1025, 1, acR2000},
+      {"SECTIONOBJECT", "Section", "ObjectDBX Classes", 1025, 1, acR2000},
   };
   WriteSectionStart("CLASSES");
   for (const ClassRow& c : kClasses) {

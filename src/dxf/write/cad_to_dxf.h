@@ -135,6 +135,15 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteMLine(const class TsgCADMLine& mline);
   void WriteMultiLeader(const class TsgCADMultiLeader& leader);
   void WriteMesh(const class TsgCADMesh& mesh);
+  void WriteUnderlay(const class TsgCADUnderlay& underlay);
+  void WriteLight(const class TsgCADLight& light);
+  void WriteSectionObject(const class TsgCADSectionObject& section);
+  // Underlay definitions in OBJECTS: the drawing's and those written underlays
+  // use. The entries of the named-object dictionary get one handle per format
+  // in `dictionaries` (0: none); the dictionaries and definitions follow.
+  bool HasUnderlayDefinitions();
+  void WriteUnderlayDictionaryEntries(std::vector<THandle>& dictionaries);
+  void WriteUnderlayDefinitions(const std::vector<THandle>& dictionaries, THandle root);
   // The handle an item is referred to by: a block's is its record's; 0 for none.
   THandle LinkHandle(const TsgDXFEntity* item);
   THandle StandardTextStyleHandle();
@@ -185,6 +194,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   THandle mleaderStyleHandle_ = 0;
   // Image definitions that written images refer to, for OBJECTS.
   std::vector<const class TsgDXFImageDef*> imageDefs_;
+  // Underlay definitions that written underlays refer to, for OBJECTS.
+  std::vector<const class TsgCADUnderlayDefinition*> underlayDefs_;
 };
 
 }  // namespace kestrane

@@ -124,6 +124,8 @@ void TsgCADtoDXF::WriteObjects() {
   entry("ACAD_MLINESTYLE", mlineStyles);
   if (layouts) entry("ACAD_LAYOUT", layoutDict);
   if (mleaderStyles) entry("ACAD_MLEADERSTYLE", mleaderStyles);
+  std::vector<THandle> underlayDicts;
+  if (Version() >= acR2000 && HasUnderlayDefinitions()) WriteUnderlayDictionaryEntries(underlayDicts);
 
   dictionaryStart(group, root);
   dictionaryStart(material, root);
@@ -181,6 +183,7 @@ void TsgCADtoDXF::WriteObjects() {
   }
 
   if (mleaderStyles) WriteMLeaderStyles(mleaderStyles, root);
+  if (!underlayDicts.empty()) WriteUnderlayDefinitions(underlayDicts, root);
 
   if (imageDict) {
     dictionaryStart(imageDict, root);

@@ -16,10 +16,13 @@
 #include "model/entities/hatch.h"
 #include "model/entities/insert_entities.h"
 #include "model/entities/leader_entity.h"
+#include "model/entities/light.h"
 #include "model/entities/mesh.h"
 #include "model/entities/mline.h"
 #include "model/entities/multileader.h"
 #include "model/entities/raster_entities.h"
+#include "model/entities/section_object.h"
+#include "model/entities/underlay.h"
 #include "model/core/model_error.h"
 #include "model/entities/mtext_entities.h"
 #include "model/entities/ole_frame.h"
@@ -84,11 +87,11 @@ TsgCADFileVersion FirstVersionOf(TsgEntityKind kind) {
   switch (kind) {
     case ekMText: case ekLeader: case ekTolerance: case ekMLine: case ekOle2Frame:
     case ekRay: case ekXline: case ekRegion: case ekBody: case ek3dSolid: case ekBrepIndexFace:
-    case ekProxy:
+    case ekProxy: case ekModelerSurface:
       return acR13;
     case ekImage: case ekWipeout:
       return acR14;
-    case ekMultiLeader: case ekMesh:
+    case ekMultiLeader: case ekMesh: case ekUnderlay: case ekLight: case ekSectionObject:
       return acR2000;
     default:
       return acR09;
@@ -534,6 +537,7 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
     case ek3dSolid:
     case ekBrepIndexFace:
     case ekProxy:
+    case ekModelerSurface:
       WriteChildren(entity);
       return;
     case ekMLine:
@@ -544,6 +548,15 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       return;
     case ekMesh:
       WriteMesh(static_cast<const TsgCADMesh&>(entity));
+      return;
+    case ekUnderlay:
+      WriteUnderlay(static_cast<const TsgCADUnderlay&>(entity));
+      return;
+    case ekLight:
+      WriteLight(static_cast<const TsgCADLight&>(entity));
+      return;
+    case ekSectionObject:
+      WriteSectionObject(static_cast<const TsgCADSectionObject&>(entity));
       return;
     case ekAcadTable:
       // Written as a reference to the block that holds the table's drawing.
