@@ -125,17 +125,12 @@ std::set<std::string> Names(const TsgDXFEntity* table) {
 // our DXF writer gives them, within 1e-9.
 TEST(DwgDrawingCorpus, TwinsMatchEntityByEntity) {
   if (!fs::is_directory(Corpus() / "dwg")) GTEST_SKIP() << "no corpus";
-  // The multileader of Leader.dwg is a proxy entity in the 2000 file.
-  const std::set<std::string> kNotInTwin = {"ACAD_PROXY_ENTITY"};
-  const std::set<std::string> kNotInDwg = {"MULTILEADER"};
   for (const char* name : {"entities-2d", "Leader", "PolyLine3D"}) {
     TsgDWGImage dwg;
     ASSERT_EQ(LoadError(dwg, Corpus() / "dwg" / "AC1015" / (std::string(name) + ".dwg")), "") << name;
     TsgCADdxfImage twin;
     ASSERT_EQ(LoadError(twin, Corpus() / "dxf" / "AC1015" / (std::string(name) + ".dxf")), "") << name;
     TDrawingSummary a = SummarizeDrawing(dwg), b = SummarizeDrawing(twin);
-    for (const std::string& k : kNotInTwin) a.ModelEntities.erase(k);
-    for (const std::string& k : kNotInDwg) b.ModelEntities.erase(k);
     // Kinds the load reports as not read are left out of both.
     for (const std::string& w : dwg.Warnings()) {
       const size_t end = w.find(" entities are not read");

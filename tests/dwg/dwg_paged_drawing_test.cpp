@@ -54,14 +54,10 @@ TEST(DwgPagedDrawing, TwinsHoldTheSameEntities) {
     TsgCADdxfImage twin;
     ASSERT_EQ(LoadError(twin, Corpus() / "dxf" / (std::string(name) + ".dxf")), "") << name;
     TDrawingSummary a = SummarizeDrawing(dwg), b = SummarizeDrawing(twin);
-    // Classes the DWG reader has no kind for (multileaders, arc length
-    // dimensions, underlays) load as proxy entities; the DXF reader keeps the
-    // first two as themselves and drops underlays. A DWG table loads as the
-    // block reference of its block.
+    // Classes the DWG reader has no kind for load as proxy entities. A DWG
+    // table loads as the block reference of its block.
     a.ModelEntities.erase("ACAD_PROXY_ENTITY");
     b.ModelEntities.erase("ACAD_PROXY_ENTITY");
-    b.ModelEntities.erase("MULTILEADER");
-    b.ModelEntities.erase("ARC_DIMENSION");
     if (const auto t = b.ModelEntities.find("ACAD_TABLE"); t != b.ModelEntities.end()) {
       b.ModelEntities["INSERT"] += t->second;
       b.ModelEntities.erase(t);

@@ -284,8 +284,6 @@ TEST(DwgR2007Corpus, CountsEqualThoseOfTheDxfTwin) {
   // Per drawing, the twin's kinds that the DWG load gives as proxy entities.
   const std::map<std::string, std::vector<std::string>> kProxies = {
       {"Helix", {"HELIX"}},
-      {"Leader", {"MULTILEADER"}},
-      {"example_2007", {"LIGHT", "MULTILEADER", "ARC_DIMENSION"}},
   };
   int twins = 0;
   for (const auto& [path, notes] : ManifestNotes()) {

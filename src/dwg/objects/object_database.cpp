@@ -10,6 +10,7 @@
 #include "dwg/dwg_reader.h"
 #include "dwg/objects/entity_decoders.h"
 #include "dwg/objects/object_decoders.h"
+#include "dwg/objects/newer_kind_decoders.h"
 #include "dwg/objects/table_decoders.h"
 #include "dwg/object_streams.h"
 #include "model/core/section.h"
@@ -26,7 +27,7 @@ constexpr int kProxyEntityType = 498;
 constexpr int kProxyObjectType = 499;
 constexpr int kImageType = 54, kImageDefType = 55;  // reached through classes only
 constexpr int kProxyEntityKind = 83;
-constexpr int kLastKind = 93;
+constexpr int kLastKind = 111;
 constexpr int kAppIdKind = 67;
 constexpr int kBlockRecordKind = 49;
 constexpr int kBlockEntityKind = 4;
@@ -90,6 +91,8 @@ bool IsEntityKind(int kind) {
   if (kind >= 1 && kind <= 47) return kind != 42 && kind != 4 && kind != 5 && kind != 6 && kind != 9;
   switch (kind) {
     case 54: case 74: case 77: case 78: case 83: case 84: case 85: case 87: case 88: return true;
+    case 94: case 96: case 97: case 98: case 99: case 100: case 101: case 105: case 106: case 107:
+    case 108: case 109: case 110: case 111: return true;
     default: return false;
   }
 }
