@@ -36,7 +36,9 @@ bool IsBinaryDXF(std::string_view data, int& codeWidth) {
 }
 
 TdxfBinReader::TdxfBinReader(std::string_view data, int codeWidth)
-    : TdxfReader(data), codeWidth_(codeWidth == 1 ? 1 : 2) {}
+    : TdxfReader(data), codeWidth_(codeWidth == 1 ? 1 : 2) {
+  binary_ = true;
+}
 
 void TdxfBinReader::Fail(const char* what, int code) const {
   char buf[96];
@@ -49,7 +51,7 @@ void TdxfBinReader::Need(size_t bytes, int code) const {
   if (static_cast<size_t>(end_ - cur_) < bytes) Fail("Data ends inside group %d at %.8x", code);
 }
 
-void TdxfBinReader::Next() {
+void TdxfBinReader::NextBinary() {
   pairStart_ = cur_;
   Code = 0;
   int_ = 0;
@@ -123,11 +125,11 @@ void TdxfBinReader::Next() {
   }
 }
 
-std::string_view TdxfBinReader::GetString() {
+std::string_view TdxfBinReader::BinaryString() {
   return layout_ == TdxfBinLayout::blChunk ? std::string_view(chunk_) : value_;
 }
 
-std::int32_t TdxfBinReader::GetInteger() {
+std::int32_t TdxfBinReader::OtherInteger() {
   switch (layout_) {
     case TdxfBinLayout::blInt16:
     case TdxfBinLayout::blInt32:
@@ -137,9 +139,9 @@ std::int32_t TdxfBinReader::GetInteger() {
   }
 }
 
-double TdxfBinReader::GetFloat() { return layout_ == TdxfBinLayout::blDouble ? float_ : 0; }
+double TdxfBinReader::OtherFloat() { return layout_ == TdxfBinLayout::blDouble ? float_ : 0; }
 
-THandle TdxfBinReader::GetHandle() {
+THandle TdxfBinReader::OtherHandle() {
   THandle v = 0;
   return layout_ == TdxfBinLayout::blText && ParseDxfHandle(value_, v) ? v : 0;
 }

@@ -22,11 +22,12 @@ class TdxfBinReader : public TdxfReader {
  public:
   TdxfBinReader(std::string_view data, int codeWidth);
 
-  void Next() override;
-  std::string_view GetString() override;
-  std::int32_t GetInteger() override;
-  double GetFloat() override;
-  THandle GetHandle() override;
+ protected:
+  void NextBinary() override;
+  std::string_view BinaryString() override;
+  std::int32_t OtherInteger() override;
+  double OtherFloat() override;
+  THandle OtherHandle() override;
 
  private:
   [[noreturn]] void Fail(const char* what, int code) const;

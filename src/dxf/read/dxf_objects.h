@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,7 +105,20 @@ class TdxfLoader {
   // once in the table and then only here. Layers live as long as the load.
   struct TSpellingHash {
     using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    // Names are short: eight bytes at a time, multiplied in, then mixed.
+    size_t operator()(std::string_view s) const {
+      std::uint64_t h = s.size() * 0x9E3779B97F4A7C15u;
+      size_t i = 0;
+      for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9u;
+      }
+      std::uint64_t tail = 0;
+      if (i < s.size()) std::memcpy(&tail, s.data() + i, s.size() - i);
+      h = (h ^ tail) * 0x94D049BB133111EBu;
+      return static_cast<size_t>(h ^ (h >> 31));
+    }
   };
   std::unordered_map<std::string, TsgDXFLayer*, TSpellingHash, std::equal_to<>> layersBySpelling_;
   TsgDXFLineType* lastLineType_ = nullptr;

@@ -205,7 +205,7 @@ void TdxfReader::Malformed(std::string_view what) {
   Warnings.push_back(std::move(w));
 }
 
-void TdxfReader::Next() {
+void TdxfReader::NextText() {
   pairStart_ = cur_;
   if (cur_ >= end_) {
     SetEnd();
@@ -351,21 +351,19 @@ const char* TdxfReader::PlainNumber(const char* p) {
   return nullptr;
 }
 
-std::string_view TdxfReader::GetString() { return value_; }
-
-std::int32_t TdxfReader::GetInteger() {
+std::int32_t TdxfReader::OtherInteger() {
   if (kind_ == TdxfValueKind::vkInteger) return int_;
   std::int32_t v = 0;
   return ParseDxfInteger(value_, v) ? v : 0;
 }
 
-double TdxfReader::GetFloat() {
+double TdxfReader::OtherFloat() {
   if (kind_ == TdxfValueKind::vkFloat) return float_;
   if (kind_ == TdxfValueKind::vkInteger) return int_;
   return LeadingDxfFloat(value_);
 }
 
-THandle TdxfReader::GetHandle() {
+THandle TdxfReader::OtherHandle() {
   if (kind_ == TdxfValueKind::vkHandle) return handle_;
   THandle v = 0;
   return ParseDxfHandle(value_, v) ? v : 0;

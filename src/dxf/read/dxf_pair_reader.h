@@ -26,12 +26,20 @@ class TdxfReader {
   int Code = 0;
 
   // Advances to the next pair. Past the end the pair is code 0 "SEQEND".
-  virtual void Next();
+  // The ASCII form, nearly every file, is read without an indirect call.
+  void Next() {
+    if (binary_) NextBinary();
+    else NextText();
+  }
   // The current value as written (leading and trailing spaces kept).
-  virtual std::string_view GetString();
-  virtual std::int32_t GetInteger();
-  virtual double GetFloat();
-  virtual THandle GetHandle();
+  std::string_view GetString() { return binary_ ? BinaryString() : value_; }
+  std::int32_t GetInteger() {
+    return !binary_ && kind_ == TdxfValueKind::vkInteger ? int_ : OtherInteger();
+  }
+  double GetFloat() { return !binary_ && kind_ == TdxfValueKind::vkFloat ? float_ : OtherFloat(); }
+  THandle GetHandle() {
+    return !binary_ && kind_ == TdxfValueKind::vkHandle ? handle_ : OtherHandle();
+  }
 
   // True at a code-0 "EOF" pair or once the data is used up.
   bool IsEndOfData() const;
@@ -52,6 +60,14 @@ class TdxfReader {
  protected:
   // Sets the synthetic end pair.
   void SetEnd();
+  // The binary form's cursor and text values (TdxfBinReader).
+  virtual void NextBinary() {}
+  virtual std::string_view BinaryString() { return value_; }
+  // Values asked for in a kind other than their group's, and binary values.
+  virtual std::int32_t OtherInteger();
+  virtual double OtherFloat();
+  virtual THandle OtherHandle();
+  bool binary_ = false;
 
   const char* begin_;
   const char* end_;
@@ -66,6 +82,7 @@ class TdxfReader {
   int valueLine_ = 0;
 
  private:
+  void NextText();
   void Malformed(std::string_view what);
   const char* LineEnd(const char* p) const;
   const char* SkipLineEnds(const char* p);
