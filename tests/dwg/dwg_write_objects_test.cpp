@@ -309,9 +309,14 @@ TEST(DwgWriteObjects, LinetypeTextsAndShapeStyles) {
     e.XOffset = -0.1, e.YOffset = -0.05;
     return e;
   };
-  lt->Lines().AddElement({0, 1.0});
+  auto dash = [](double length) {
+    TsgLTypeElement e;
+    e.Dash = length;
+    return e;
+  };
+  lt->Lines().AddElement(dash(1.0));
   lt->Lines().AddElement(text("GAS"));
-  lt->Lines().AddElement({0, -0.5});
+  lt->Lines().AddElement(dash(-0.5));
   lt->Lines().AddElement(text("WATER"));
   TsgLTypeElement shape;
   shape.ElementType = 4, shape.ShapeNumber = 132, shape.Style = shapes, shape.Dash = -0.2;
@@ -380,6 +385,9 @@ class TCountingEncoder : public TsgDWGEntityEncoder {
   std::pair<THandle, THandle> EntityRange(TsgDWGEntityObjects&, const TsgDXFBlock&) override { return {0, 0}; }
   void WriteEntities(TsgDWGEntityObjects& o, const TsgDXFBlock& block, THandle, std::uint8_t space) override {
     if (space != 1) return;
+    // Two references to one item without a handle: one new handle.
+    const TsgDXFLine missing;
+    Missing[0] = o.HandleOf(missing), Missing[1] = o.HandleOf(missing);
     Count = block.Count();
     if (auto* v = block.Count() ? dynamic_cast<const TsgDXFViewport*>(block.Items(0)) : nullptr) {
       FirstId = v->ThisID;
@@ -387,7 +395,7 @@ class TCountingEncoder : public TsgDWGEntityEncoder {
     }
   }
   int Count = -1, FirstId = 0;
-  THandle Header = 0;
+  THandle Header = 0, Missing[2] = {};
 };
 
 // A paper layout whose first viewport is not the overall one gets an overall
@@ -404,6 +412,8 @@ TEST(DwgWriteObjects, OverallViewportOnlyForTheCurrentPaperLayout) {
   TCountingEncoder& seen = *counting;
   const TSaved saved = Save(d.image, std::move(counting));
   EXPECT_EQ(seen.Count, 2);
+  EXPECT_NE(seen.Missing[0], 0u);
+  EXPECT_EQ(seen.Missing[0], seen.Missing[1]);
   EXPECT_EQ(seen.FirstId, 1);
   const std::vector<int>& headers = saved.Objects().CreatedElements().FindByType(dotVPEntHdr);
   ASSERT_EQ(headers.size(), 1u);
@@ -471,8 +481,9 @@ TEST(DwgWriteObjects, ImageDefinitionsAndDisplayVariables) {
     std::vector<const TsgDXFImageDef*> got;
     std::function<void(const TsgDXFEntity&)> walk = [&](const TsgDXFEntity& e) {
       if (auto* def = dynamic_cast<const TsgDXFImageDef*>(&e)) got.push_back(def);
-      if (auto* w = dynamic_cast<const TsgCADWipeoutVariables*>(&e); w && !dynamic_cast<const TsgCADRasterVariables*>(w))
+      if (auto* w = dynamic_cast<const TsgCADWipeoutVariables*>(&e); w && !dynamic_cast<const TsgCADRasterVariables*>(w)) {
         EXPECT_EQ(w->DisplayFrame, frame);
+      }
       for (int i = 0; i < e.Count(); ++i)
         if (e.Items(i)) walk(*e.Items(i));
     };

@@ -138,7 +138,7 @@ void TsgDWGObjects::WriteExtendedData(TsgDWGBits& b, const TsgCADExtendedData* x
     // An application whose block holds nothing writes no block.
     if (block.ByteSize() == 0) continue;
     b.WriteBS(static_cast<std::int32_t>(block.ByteSize()));
-    b.WriteHandle(hcHardPointer, AppIdHandle(app));
+    b.WriteHandle(hcHardPointer, EnsureAppId(app));
     b.WriteBytes(block.Bytes());
   }
   b.WriteBS(0);

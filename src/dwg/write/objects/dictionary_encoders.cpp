@@ -220,7 +220,7 @@ void TsgDWGObjects::WriteLayouts(THandle dictionary) {
 void TsgDWGObjects::WriteScales(THandle dictionary) {
   const std::int32_t type = w_->ClassNumber("SCALE");
   std::vector<std::pair<std::string, THandle>> entries;
-  for (const TsgDWGScale& s : kDwgScales) entries.emplace_back(s.Entry, AddCreated(s.Entry, type));
+  for (const TsgDWGScale& s : kDwgScales) entries.emplace_back(s.Entry, AddCreatedElement(s.Entry, type));
   WriteDictionary(dictionary, CreatedHandle("DICTIONARY (NAMED OBJECTS)", dotDictionary), entries);
   std::size_t i = 0;
   for (const TsgDWGScale& s : kDwgScales) {
@@ -237,7 +237,7 @@ void TsgDWGObjects::WriteScales(THandle dictionary) {
 void TsgDWGObjects::WriteVariables(THandle dictionary) {
   const std::int32_t type = w_->ClassNumber("DICTIONARYVAR");
   std::vector<std::pair<std::string, THandle>> entries;
-  for (const TsgDWGDictionaryVariable& v : kDwgDictionaryVariables) entries.emplace_back(v.Name, AddCreated(v.Name, type));
+  for (const TsgDWGDictionaryVariable& v : kDwgDictionaryVariables) entries.emplace_back(v.Name, AddCreatedElement(v.Name, type));
   WriteDictionary(dictionary, CreatedHandle("DICTIONARY (NAMED OBJECTS)", dotDictionary), entries);
   std::size_t i = 0;
   for (const TsgDWGDictionaryVariable& v : kDwgDictionaryVariables) {

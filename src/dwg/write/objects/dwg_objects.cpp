@@ -111,7 +111,7 @@ THandle TsgDWGObjects::HandleOf(const TsgDXFEntity& item) {
   return h;
 }
 
-THandle TsgDWGObjects::AddCreated(std::string_view name, std::int32_t type, THandle associated, THandle handle) {
+THandle TsgDWGObjects::AddCreatedElement(std::string_view name, std::int32_t type, THandle associated, THandle handle) {
   if (handle == 0) handle = NewHandle();
   Claim(handle, nullptr);
   TsgDWGCreatedElement e;
@@ -123,9 +123,23 @@ THandle TsgDWGObjects::AddCreated(std::string_view name, std::int32_t type, THan
   return handle;
 }
 
-THandle TsgDWGObjects::CreatedHandle(std::string_view name, std::int32_t type) const {
-  const int i = created_.FindByName(name, type);
-  return i < 0 ? 0 : created_[i].Handle;
+THandle TsgDWGObjects::ResolveHandle(const TsgDXFEntity* item, std::string_view name, std::int32_t type,
+                                     bool allocate, bool mustExist) {
+  THandle h = 0;
+  if (item) {
+    h = HandleOf(*item);
+  } else if (type != 0) {
+    const std::vector<int>& of = created_.FindByType(type);
+    if (of.size() == 1 && (name.empty() || SameName(created_[of.front()].Name, name))) {
+      h = created_[of.front()].Handle;
+    } else if (!of.empty() && !name.empty()) {
+      const int i = created_.FindByName(name, type);
+      h = i >= 0 ? created_[i].Handle : 0;
+    }
+    if (h == 0 && allocate && of.empty()) h = AddCreatedElement(name, type);
+  }
+  TsgCADtoDWG::RaiseIf(mustExist && h == 0, "Handle is invalid");
+  return h;
 }
 
 THandle TsgDWGObjects::ControlHandle(std::int32_t type) const {
@@ -195,7 +209,7 @@ THandle TsgDWGObjects::MLineStyleHandle(std::string_view name) {
 
 // Application identifiers are made as extended data names them; each is
 // written once, with the others, after every object that may name one.
-THandle TsgDWGObjects::AppIdHandle(std::string_view name) {
+THandle TsgDWGObjects::EnsureAppId(std::string_view name) {
   const std::string upper = UpperName(name);
   for (const auto& [n, h] : appIds_)
     if (n == upper) return h;
@@ -209,21 +223,27 @@ THandle TsgDWGObjects::AppIdHandle(std::string_view name) {
 
 void TsgDWGObjects::CompleteRequired(TsgCADtoDWG& writer) {
   w_ = &writer;
+  CompleteRequiredElements();
+}
+
+// Control objects, the named dictionaries, the paper layout of a drawing
+// without one, viewport entity headers, and the items made for the save.
+void TsgDWGObjects::CompleteRequiredElements() {
   TsgDXFConverter& conv = Conv();
-  AddCreated("APPID", dotAppIdControl);
-  AddCreated("UCS", dotUcsControl);
-  AddCreated("VIEW", dotViewControl);
-  AddCreated("VIEWPORT ENTITY CONTROL", dotVPEntHdrControl);
+  AddCreatedElement("APPID", dotAppIdControl);
+  AddCreatedElement("UCS", dotUcsControl);
+  AddCreatedElement("VIEW", dotViewControl);
+  AddCreatedElement("VIEWPORT ENTITY CONTROL", dotVPEntHdrControl);
 
   const TsgCADRasterVariables* raster = RasterVariables(conv);
   THandle root = 0;
   for (const char* name : kNamedDictionaries) {
     const std::string_view n = name;
     if (n == "ACAD_IMAGE_VARS") {
-      if (raster) AddCreated(n, dotDictionary, root, HandleOf(*raster));
+      if (raster) AddCreatedElement(n, dotDictionary, root, HandleOf(*raster));
       continue;
     }
-    const THandle h = AddCreated(n, dotDictionary, root);
+    const THandle h = AddCreatedElement(n, dotDictionary, root);
     if (root == 0) root = h;
   }
 
@@ -297,7 +317,7 @@ void TsgDWGObjects::CollectBlocks() {
   TsgDXFLayout* modelLayout = conv.Layouts(0);
   blocks_.push_back({model, "*MODEL_SPACE", 2, modelLayout ? HandleOf(*modelLayout) : 0});
   // The layout of a paper space without a paper layout is the created "Layout1".
-  blocks_.push_back({paper, "*PAPER_SPACE", 1, paperLayout ? HandleOf(*paperLayout) : AddCreated("Layout1", dotLayout)});
+  blocks_.push_back({paper, "*PAPER_SPACE", 1, paperLayout ? HandleOf(*paperLayout) : AddCreatedElement("Layout1", dotLayout)});
   w_->EnumBlocks([&](TsgDXFBlock& block, const std::string& name, int layoutIndex) {
     if (&block == model || &block == paper) return;
     TsgDXFLayout* layout = layoutIndex >= 0 ? conv.Layouts(layoutIndex) : nullptr;
@@ -310,7 +330,7 @@ void TsgDWGObjects::CollectLayouts() {
   TsgDXFConverter& conv = Conv();
   TsgDXFLayout* current = w_->CurrentPaperLayout();
   if (TsgDXFLayout* model = conv.Layouts(0)) layouts_.push_back({model, "Model", HandleOf(*model), modelRecord_, 0, 0});
-  else layouts_.push_back({nullptr, "Model", AddCreated("Model", dotLayout), modelRecord_, 0, 0});
+  else layouts_.push_back({nullptr, "Model", AddCreatedElement("Model", dotLayout), modelRecord_, 0, 0});
   if (!current) {
     layouts_.push_back({nullptr, "Layout1", CreatedHandle("Layout1", dotLayout), paperRecord_, 0, 1});
     return;
@@ -348,7 +368,7 @@ void TsgDWGObjects::PrepareViewportHeaders() {
     }
     const THandle viewport = HandleOf(*first);
     l.FirstViewport = viewport;
-    const THandle h = AddCreated("", dotVPEntHdr, viewport);
+    const THandle h = AddCreatedElement("", dotVPEntHdr, viewport);
     TsgDWGCreatedElement& e = created_[created_.FindByHandle(h)];
     e.Position = 1;
     e.Handles = {{hcSoftPointer, control}, {hcHardOwner, 0}, {hcHardPointer, 0}, {hcSoftPointer, viewport},
@@ -389,7 +409,7 @@ class TAddedViewport {
 void TsgDWGObjects::WriteObjects(TsgCADtoDWG& writer) {
   w_ = &writer;
   TAddedViewport added(viewportBlock_, addedViewport_);
-  AppIdHandle("ACAD");
+  EnsureAppId("ACAD");
   WriteControl(dotUcsControl, ControlHandle(dotUcsControl), {});
   WriteControl(dotViewControl, ControlHandle(dotViewControl), {});
   WriteViewportHeaders();

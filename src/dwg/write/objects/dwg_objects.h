@@ -93,8 +93,14 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   THandle NewHandle();
   // Takes `handle` for the save when no written object has it yet.
   bool Claim(THandle handle, const TsgDXFEntity* item);
-  THandle AddCreated(std::string_view name, std::int32_t type, THandle associated = 0, THandle handle = 0);
-  THandle CreatedHandle(std::string_view name, std::int32_t type = 0) const;
+  THandle AddCreatedElement(std::string_view name, std::int32_t type, THandle associated = 0, THandle handle = 0);
+  // The handle to write for a reference: the item's (HandleOf); without an
+  // item, the created element of `type` (of that name when there are several).
+  // With `allocate` a reference to nothing gets a new created element; with
+  // `mustExist` a reference to nothing is "Handle is invalid".
+  THandle ResolveHandle(const TsgDXFEntity* item, std::string_view name, std::int32_t type, bool allocate = false,
+                        bool mustExist = false);
+  THandle CreatedHandle(std::string_view name, std::int32_t type) { return ResolveHandle(nullptr, name, type); }
   THandle ControlHandle(std::int32_t type) const;
   THandle TableHandle(TsgModelSection section);
 
@@ -103,9 +109,10 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   TsgDXFLayer* LayerZero() const;
   THandle DefaultLayerHandle();
   THandle LineTypeHandle(std::string_view name);
-  THandle AppIdHandle(std::string_view name);
+  THandle EnsureAppId(std::string_view name);
 
   // Preparation.
+  void CompleteRequiredElements();
   void CollectBlocks();
   void CollectLayouts();
   void PrepareViewportHeaders();
