@@ -61,6 +61,9 @@ constexpr TsgDWGKindType kKindTypes[] = {
     // Kinds that came after AutoCAD 2000 files: their parts.
     {ekMultiLeader, 0, "", wrReplacement},
     {ekMesh, 0, "", wrReplacement},
+    {ekUnderlay, 0, "", wrReplacement},
+    {ekSurface, 0, "", wrReplacement},
+    {ekModelerSurface, 0, "", wrReplacement},
 };
 
 }  // namespace
@@ -73,7 +76,8 @@ const TsgDWGKindType* DwgKindType(TsgEntityKind kind) {
 
 TsgDWGRoad DwgRoadOf(const TsgDXFEntity& entity) {
   const TsgDWGKindType* row = DwgKindType(entity.EntityKind());
-  if (!row) return wrInvisiblePoint;
+  // A kind without a row has its parts written when the model can give them.
+  if (!row) return entity.CanBuildChildGroup() ? wrReplacement : wrInvisiblePoint;
   // A solid fill of the fill class, and the dimension types that came after
   // AutoCAD 2000 files, are written as their parts.
   switch (row->Kind) {

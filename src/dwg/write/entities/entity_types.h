@@ -25,12 +25,13 @@ struct TsgDWGKindType {
   TsgDWGRoad Road;
 };
 
-// The row of a kind; nullptr for kinds without a form (extended references,
-// surfaces, stray sequence ends and kinds a file never holds).
+// The row of a kind; nullptr for kinds without a form of their own (extended
+// references, stray sequence ends, lights, section planes and kinds a file never holds).
 const TsgDWGKindType* DwgKindType(TsgEntityKind kind);
 
 // The road of an entity: its row, refined by its class (fills, the newer
-// dimension types).
+// dimension types); a kind without a row takes its replacement group when
+// the model can make one, else the invisible point.
 TsgDWGRoad DwgRoadOf(const TsgDXFEntity& entity);
 
 // The object type of an entity written as an object of its own: the kind's
