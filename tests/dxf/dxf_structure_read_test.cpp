@@ -85,11 +85,11 @@ TEST(DxfStructureRead, EntityKindsNotReadAreReported) {
   image.LoadFromStream(Dxf({"0", "SECTION", "2", "BLOCKS", "0", "BLOCK", "2", "B", "0", "AECC_COGO_POINT",
                             "8", "0", "0", "ENDBLK", "0", "ENDSEC", "0", "SECTION", "2", "ENTITIES",
                             "0", "AECC_COGO_POINT", "8", "0", "0", "LINE", "0", "AECC_COGO_POINT", "0",
-                            "LIGHT", "0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0",
+                            "POINTCLOUD", "0", "ENDSEC", "0", "SECTION", "2", "OBJECTS", "0",
                             "ACAD_EVALUATION_GRAPH", "0", "ENDSEC", "0", "EOF"}));
   // Entities a drawing would lose are named; objects kept for nothing are not.
   const std::vector<std::string> want = {"AECC_COGO_POINT entities are not read: 3",
-                                         "LIGHT entities are not read: 1"};
+                                         "POINTCLOUD entities are not read: 1"};
   EXPECT_EQ(image.Warnings(), want);
   EXPECT_EQ(image.Converter().ModelSpaceBlock()->Count(), 1);
 }
