@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dxf/write/dxf_writer_output.h"
-#include "dxf/write/written_handles.h"
+#include "model/export/written_handles.h"
 #include "model/core/model_error.h"
 #include "model/entities/point_entities.h"
 
@@ -135,7 +135,7 @@ TEST(DxfWriterOutput, BuffersArriveInOrderAndFailuresSurface) {
 // claimant always gets the first one's object back, the first one itself.
 TEST(DxfWriterOutput, WrittenHandlesKeepTheirFirstObject) {
   TsgDXFLine a, b;
-  TDxfWrittenHandles handles;
+  TWrittenHandles handles;
   const THandle kHandles[] = {0x7FFFFFFFFFFFFFFF, 1, 0x1FF, 0x200, 70000, 0x10000000, 5000};
   bool claimed = false;
   for (THandle h : kHandles) {

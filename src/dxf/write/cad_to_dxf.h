@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "dxf/write/written_handles.h"
+#include "model/export/written_handles.h"
 #include "model/export/direct_export.h"
 #include "model/core/types.h"
 
@@ -170,7 +170,7 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   std::unique_ptr<TDxfOutput> out_;
   // A text value turned into UTF-8, kept between values.
   std::string textScratch_;
-  TDxfWrittenHandles usedHandles_;
+  TWrittenHandles usedHandles_;
   std::unordered_map<const TsgDXFEntity*, THandle> newHandles_;
   // Drops the new handles of an item and its children (temporary groups).
   void ForgetNewHandles(const TsgDXFEntity& item);

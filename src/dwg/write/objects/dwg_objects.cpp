@@ -66,7 +66,7 @@ TsgDXFConverter& TsgDWGObjects::Conv() const { return w_->Converter(); }
 void TsgDWGObjects::Reset() {
   created_.Clear();
   handles_.clear();
-  claimed_.clear();
+  claimed_.Clear();
   blocks_.clear();
   layouts_.clear();
   endBlocks_.clear();
@@ -91,22 +91,24 @@ void TsgDWGObjects::Reset() {
 
 THandle TsgDWGObjects::NewHandle() {
   THandle h = w_->NewHandle();
-  while (claimed_.count(h)) h = w_->NewHandle();
+  while (claimed_.Contains(h)) h = w_->NewHandle();
   return h;
 }
 
 bool TsgDWGObjects::Claim(THandle handle, const TsgDXFEntity* item) {
-  const auto [it, added] = claimed_.emplace(handle, item);
-  return added || (item && it->second == item);
+  bool added = false;
+  const TsgDXFEntity* holder = claimed_.Claim(handle, item, added);
+  return added || (item && holder == item);
 }
 
 THandle TsgDWGObjects::HandleOf(const TsgDXFEntity& item) {
-  if (const auto it = handles_.find(&item); it != handles_.end()) return it->second;
+  // Most items keep their own handle: the claim answers for them, and only
+  // the items given a new handle for the save are kept by address.
   THandle h = item.Handle();
-  if (h == 0 || !Claim(h, &item)) {
-    h = NewHandle();
-    Claim(h, &item);
-  }
+  if (h != 0 && Claim(h, &item)) return h;
+  if (const auto it = handles_.find(&item); it != handles_.end()) return it->second;
+  h = NewHandle();
+  Claim(h, &item);
   handles_.emplace(&item, h);
   return h;
 }

@@ -15,6 +15,7 @@
 #include "dwg/write/entity_encoding.h"
 #include "dwg/write/objects/created_elements.h"
 #include "model/core/standard_section.h"
+#include "model/export/written_handles.h"
 
 namespace kestrane {
 
@@ -67,6 +68,7 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   const TsgDWGCreatedElements& CreatedElements() const { return created_; }
   // The handle an item was written with in the last save; 0 when it was not.
   THandle WrittenHandle(const TsgDXFEntity& item) const {
+    if (const THandle own = item.Handle(); own != 0 && claimed_.Holder(own) == &item) return own;
     const auto it = handles_.find(&item);
     return it == handles_.end() ? 0 : it->second;
   }
@@ -164,7 +166,8 @@ class TsgDWGObjects final : public TsgDWGObjectWriter, public TsgDWGEntityObject
   std::unique_ptr<TsgDWGEntityEncoder> entities_;
   TsgDWGCreatedElements created_;
   std::unordered_map<const TsgDXFEntity*, THandle> handles_;
-  std::unordered_map<THandle, const TsgDXFEntity*> claimed_;
+  // Every handle given out in the save, with the item written under it.
+  TWrittenHandles claimed_;
 
   std::vector<TBlockEntry> blocks_;
   std::vector<TLayoutEntry> layouts_;

@@ -1,4 +1,4 @@
-// The handles a DXF save has given out, each with the object written under it.
+// The handles a save has given out, each with the object written under it.
 #pragma once
 
 #include <array>
@@ -18,10 +18,15 @@ class TsgDXFEntity;
 // of pages that are allocated when a handle falls in them; the rare large ones
 // go in a hash map. The page directory never covers more than 16 handles per
 // handle given out (plus a small start), whatever the file says.
-class TDxfWrittenHandles {
+class TWrittenHandles {
  public:
   void Clear();
   bool Contains(THandle handle) const { return Find(handle) != nullptr; }
+  // The object written under `handle`; null when none or when taken by no object.
+  const TsgDXFEntity* Holder(THandle handle) const {
+    const TsgDXFEntity* const* found = Find(handle);
+    return found && *found != NoObject() ? *found : nullptr;
+  }
   // Takes `handle` for `object` (null: written with no object) when it is
   // free; else returns the one that has it.
   const TsgDXFEntity* Claim(THandle handle, const TsgDXFEntity* object, bool& claimed);

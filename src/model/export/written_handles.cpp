@@ -1,5 +1,5 @@
-// The handles a DXF save has given out, each with the object written under it.
-#include "dxf/write/written_handles.h"
+// The handles a save has given out, each with the object written under it.
+#include "model/export/written_handles.h"
 
 namespace kestrane {
 
@@ -11,18 +11,18 @@ const char kNoObjectMark = 0;
 
 }  // namespace
 
-const TsgDXFEntity* TDxfWrittenHandles::NoObject() {
+const TsgDXFEntity* TWrittenHandles::NoObject() {
   return reinterpret_cast<const TsgDXFEntity*>(&kNoObjectMark);
 }
 
-void TDxfWrittenHandles::Clear() {
+void TWrittenHandles::Clear() {
   pages_.clear();
   sparse_.clear();
   sparseLow_ = 0;
   count_ = 0;
 }
 
-const TsgDXFEntity* const* TDxfWrittenHandles::Find(THandle handle) const {
+const TsgDXFEntity* const* TWrittenHandles::Find(THandle handle) const {
   const THandle page = handle >> kPageBits;
   if (page < pages_.size() && pages_[page]) {
     const TsgDXFEntity* const& slot = (*pages_[page])[handle & ((1 << kPageBits) - 1)];
@@ -34,7 +34,7 @@ const TsgDXFEntity* const* TDxfWrittenHandles::Find(THandle handle) const {
   return it == sparse_.end() ? nullptr : &it->second;
 }
 
-const TsgDXFEntity* TDxfWrittenHandles::Claim(THandle handle, const TsgDXFEntity* object,
+const TsgDXFEntity* TWrittenHandles::Claim(THandle handle, const TsgDXFEntity* object,
                                               bool& claimed) {
   if (const TsgDXFEntity* const* found = Find(handle)) {
     claimed = false;
