@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "dwg/bit_reader.h"
 #include "dwg/write/cad_to_dwg.h"
@@ -188,6 +189,18 @@ TEST(DwgBitsWrite, CrcPadsToAWholeByteFirstAndSeedsContinue) {
   const auto* d = reinterpret_cast<const std::uint8_t*>(digits.data());
   EXPECT_EQ(DwgCrc16({d, 9}, 0), 0xBB3D);
   EXPECT_EQ(DwgCrc16({d + 4, 5}, DwgCrc16({d, 4}, 0xC0C1)), DwgCrc16({d, 9}, 0xC0C1));
+  // Eight bytes are taken per step: every length around those steps equals
+  // the CRC worked out bit by bit.
+  std::vector<std::uint8_t> bytes(40);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  for (std::size_t n = 0; n <= bytes.size(); ++n) {
+    unsigned bitwise = 0xC0C1;
+    for (std::size_t i = 0; i < n; ++i) {
+      bitwise ^= bytes[i];
+      for (int k = 0; k < 8; ++k) bitwise = (bitwise & 1) ? (bitwise >> 1) ^ 0xA001u : bitwise >> 1;
+    }
+    EXPECT_EQ(DwgCrc16({bytes.data(), n}, 0xC0C1), bitwise) << n << " bytes";
+  }
 }
 
 TEST(DwgBitsWrite, WritesInsideTheDataReplaceOnlyTheirBits) {
