@@ -2,7 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dxf/read/dxf_binary_reader.h"
@@ -100,6 +103,24 @@ void BM_BinaryPairs(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_BinaryPairs);
+
+// The pairs of a whole drawing named by KESTRANE_BENCH_DXF (an ASCII DXF, e.g.
+// one of make_bench_drawing.py): the stream as the loader meets it.
+void BM_FilePairs(benchmark::State& state) {
+  const char* path = std::getenv("KESTRANE_BENCH_DXF");
+  if (!path) {
+    state.SkipWithError("set KESTRANE_BENCH_DXF to an ASCII DXF file");
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (auto _ : state) {
+    TdxfReader reader(data);
+    ReadAll(reader);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+BENCHMARK(BM_FilePairs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrane

@@ -30,7 +30,10 @@ void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) 
     const TsgDXFEntity* entity = block.Items(i);
     if (!entity) continue;
     const std::string_view name = entity->DxfTypeName();
-    if (last < kinds.size() && kinds[last].first == name) {
+    // Names are the classes' constants: the same address is the same name.
+    if (last < kinds.size() &&
+        ((kinds[last].first.data() == name.data() && kinds[last].first.size() == name.size()) ||
+         kinds[last].first == name)) {
       ++kinds[last].second;
       continue;
     }

@@ -68,7 +68,11 @@ TEST(DxfPairRead, PlainDecimalsReadExactly) {
   std::vector<std::string> texts = {
       "0.1", "-0", "5.", ".5", "1,5", "1234.567890", "-0.000001", "9007199254740992",
       "9007199254740993", "0.1234567890123456789012", "0.12345678901234567890123",
-      "123456789012345678", "1.7976931348623157", "00000000000000000001.5", "2.2250738585072014"};
+      "123456789012345678", "1.7976931348623157", "00000000000000000001.5", "2.2250738585072014",
+      // Around the widths read sixteen bytes at a time: eight digits on each
+      // side of the point and fifteen in all.
+      "12345678.1234567", "1234567.12345678", "12345678.12345678", "123456789.5", "0.123456789",
+      "99999999.9999999", "12345678", "123456789012345", "1234567890123456", "0.00000000"};
   char buf[64];
   for (int i = 0; i < 3000; ++i) {
     const double x = (i - 1500) * 0.3701 + i * 1e-7;
@@ -79,12 +83,15 @@ TEST(DxfPairRead, PlainDecimalsReadExactly) {
     double v = 1;
     ASSERT_TRUE(ParseDxfFloat(t, v)) << t;
     EXPECT_EQ(std::bit_cast<std::uint64_t>(v), std::bit_cast<std::uint64_t>(general(t))) << t;
-    // The stream parses value lines while it looks for their end.
-    const std::string line = "10\n" + t + "\n";
-    TdxfReader r(line);
-    r.Next();
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(r.GetFloat()), std::bit_cast<std::uint64_t>(general(t))) << t;
-    EXPECT_EQ(r.GetString(), t);
+    // The stream parses value lines while it looks for their end: near the
+    // end of the data, and with more lines after it.
+    for (const std::string& line : {"10\n" + t + "\n", " 10\r\n" + t + "\r\n" + std::string(40, '\n')}) {
+      TdxfReader r(line);
+      r.Next();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(r.GetFloat()), std::bit_cast<std::uint64_t>(general(t))) << t;
+      EXPECT_EQ(r.GetString(), t);
+      EXPECT_TRUE(r.Warnings.empty()) << t;
+    }
   }
   struct Code {
     const char* text;
@@ -94,7 +101,10 @@ TEST(DxfPairRead, PlainDecimalsReadExactly) {
   const Code codes[] = {{"  10", 10, false},   {"-5", -5, false},      {"0010", 10, false},
                         {"32767", 32767, false}, {"-32768", -32768, false}, {"32768", 0, true},
                         {"-32769", 0, true},   {"1000000", 0, true},   {" 10 ", 10, false},
-                        {"+3", 3, false},      {"1x", 0, true},        {"-", 0, true}};
+                        {"+3", 3, false},      {"1x", 0, true},        {"-", 0, true},
+                        {"330", 330, false},   {"  0", 0, false},      {"1 0", 0, true},
+                        {" 1 ", 1, false},     {"-10", -10, false},    {" -1", -1, false},
+                        {"0 1", 0, true},      {"1001", 1001, false}};
   for (const Code& c : codes) {
     const std::string text = std::string(c.text) + "\n0\n";  // the reader parses it in place
     TdxfReader r(text);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <typeinfo>
-#include <unordered_map>
 
 #include "dxf/read/dxf_placeholder_entity.h"
 #include "model/tables/block.h"
@@ -59,14 +58,40 @@ struct TEntityDispatch {
   TdxfReaderMaker Make;          // null for kinds without a model class
 };
 
+// The dispatch rows in an open-addressed table of a power-of-two size, keyed
+// by the name's length and a few of its letters: an entity name is found with
+// one or two comparisons and no division.
+class TEntityDispatchTable {
+ public:
+  TEntityDispatchTable() {
+    for (const std::string_view& n : kEntityNames) {
+      size_t slot = Slot(n);
+      while (rows_[slot].Name) slot = (slot + 1) % kSize;
+      rows_[slot] = TEntityDispatch{&n, EntityReaderMaker(n)};
+    }
+  }
+  const TEntityDispatch* Find(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    for (size_t slot = Slot(name);; slot = (slot + 1) % kSize) {
+      const TEntityDispatch& row = rows_[slot];
+      if (!row.Name) return nullptr;
+      if (*row.Name == name) return &row;
+    }
+  }
+
+ private:
+  static constexpr size_t kSize = 256;  // well above twice the names: short probe runs
+  static size_t Slot(std::string_view n) {
+    const auto c = [&n](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(n[i])); };
+    const size_t last = n.size() - 1;
+    return (n.size() * 131 + c(0) * 31 + c(last > 0 ? 1 : 0) * 7 + c(last) * 3 + c(last / 2)) % kSize;
+  }
+  std::array<TEntityDispatch, kSize> rows_{};
+};
+
 const TEntityDispatch* FindEntityDispatch(std::string_view name) {
-  static const std::unordered_map<std::string_view, TEntityDispatch> table = [] {
-    std::unordered_map<std::string_view, TEntityDispatch> m;
-    for (const std::string_view& n : kEntityNames) m.emplace(n, TEntityDispatch{&n, EntityReaderMaker(n)});
-    return m;
-  }();
-  const auto it = table.find(name);
-  return it == table.end() ? nullptr : &it->second;
+  static const TEntityDispatchTable table;
+  return table.Find(name);
 }
 
 // The pen-line part of an entity. dynamic_cast down the deep class tree of

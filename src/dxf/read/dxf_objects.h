@@ -121,6 +121,13 @@ class TdxfLoader {
     }
   };
   std::unordered_map<std::string, TsgDXFLayer*, TSpellingHash, std::equal_to<>> layersBySpelling_;
+  // The spellings met last, by a few bits of their hash: most entities name a
+  // layer found here without the map's bucket arithmetic. Keys point into the map.
+  struct TRecentLayer {
+    const std::string* Spelling = nullptr;
+    TsgDXFLayer* Layer = nullptr;
+  };
+  std::array<TRecentLayer, 64> recentLayers_{};
   TsgDXFLineType* lastLineType_ = nullptr;
   TsgDXFBlock* modelSpace_ = nullptr;
   TsgDXFBlock* paperSpace_ = nullptr;

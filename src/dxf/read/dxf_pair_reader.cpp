@@ -6,6 +6,10 @@
 #include <cstring>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestrane {
 
 namespace {
@@ -63,10 +67,43 @@ bool SimpleInteger(std::string_view t, std::int32_t& value) {
   return true;
 }
 
+// Nearly every group code is written in three columns, right-aligned ("  0",
+// " 10", "330") before its line end: those are read from one word.
+bool ThreeColumnCode(const char* p, const char* end, std::int32_t& code) {
+  if (end - p < 4) return false;
+  std::uint32_t w;
+  std::memcpy(&w, p, 4);
+  const unsigned b0 = w & 0xFF, b1 = (w >> 8) & 0xFF, b2 = (w >> 16) & 0xFF;
+  const unsigned d0 = b0 - '0', d1 = b1 - '0', d2 = b2 - '0';
+  const bool blank0 = b0 == ' ', blank1 = b1 == ' ';
+  if (!IsLineEnd(static_cast<char>(w >> 24)) || d2 > 9) return false;
+  if (!(d1 <= 9 || (blank1 && blank0)) || !(d0 <= 9 || blank0)) return false;
+  code = static_cast<std::int32_t>((blank0 ? 0 : d0 * 100) + (blank1 ? 0 : d1 * 10) + d2);
+  return true;
+}
+
 // Powers of ten that doubles hold exactly.
 constexpr double kExactPowersOf10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr std::uint64_t kPowersOf10[] = {1,         10,         100,         1000,      10000,
+                                         100000,    1000000,    10000000,    100000000};
+
+// The value of the `n` (1 to 8) decimal digits at `p`, eight bytes of which
+// may be read. The digits are moved to the top of a little-endian word, zeros
+// below them, and combined in pairs, fours and eights by three multiplications
+// (the well-known eight-digit method; bytes past the digits leave the word in
+// the shift, and a borrow from them only runs upwards, out of it too).
+std::uint64_t EightDigits(const char* p, int n) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  w = (w - 0x3030303030303030u) << (8 * (8 - n));
+  w = (w * 10) + (w >> 8);
+  return (((w & 0x000000FF000000FFu) * (100 + (1000000ull << 32))) +
+          (((w >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32)))) >>
+         32;
+}
 
 // An optional sign, digits and at most one decimal separator, no exponent.
 // With at most 2^53 as the digits' integer and at most 22 decimals, the
@@ -215,24 +252,9 @@ void TdxfReader::NextText() {
   // is read in one pass; any other spelling goes through the general rules.
   const char* p = cur_;
   const char* le = p;
-  while (le < end_ && *le == ' ') ++le;
-  const bool negative = le < end_ && *le == '-';
-  if (negative) ++le;
-  const char* const digits = le;
   std::int32_t code = 0;
-  while (le < end_ && IsDigit(*le) && le - digits < 6) code = code * 10 + (*le++ - '0');
-  if (le > digits && (le == end_ || IsLineEnd(*le)) && code <= 32767 + (negative ? 1 : 0)) {
-    if (negative) code = -code;
-  } else {
-    le = LineEnd(p);
-    const int codeLine = lines_ + 1;
-    const std::string_view codeText(p, static_cast<size_t>(le - p));
-    if (!ParseDxfInteger(codeText, code) || code < -32768 || code > 32767) {
-      valueLine_ = codeLine;
-      Malformed("group code '" + std::string(TrimDxfValue(codeText)) + "' is not a number, read as 0");
-      code = 0;
-    }
-  }
+  if (ThreeColumnCode(p, end_, code)) le = p + 3;
+  else le = GeneralCode(p, code);
   Code = code;
   p = le;
   if (p < end_ && *p == '\r') ++p;
@@ -249,13 +271,44 @@ void TdxfReader::NextText() {
   // Value line. Numbers in their usual spelling are parsed in the pass that
   // finds the line end; anything else goes through the general rules below.
   kind_ = DxfValueKindOf(code);
-  le = kind_ == TdxfValueKind::vkText ? nullptr : PlainNumber(p);
+  le = kind_ == TdxfValueKind::vkText ? LineEnd(p) : PlainNumber(p);
   if (le) {
     value_ = std::string_view(p, static_cast<size_t>(le - p));
     cur_ = SkipLineEnds(le);
     return;
   }
+  GeneralValue(p, code);
+}
+
+// A group code line in any other spelling: leading spaces, a sign, up to six
+// digits; then the general integer rules. Returns the line end.
+const char* TdxfReader::GeneralCode(const char* p, std::int32_t& code) {
+  const char* le = p;
+  while (le < end_ && *le == ' ') ++le;
+  const bool negative = le < end_ && *le == '-';
+  if (negative) ++le;
+  const char* const digits = le;
+  code = 0;
+  while (le < end_ && IsDigit(*le) && le - digits < 6) code = code * 10 + (*le++ - '0');
+  if (le > digits && (le == end_ || IsLineEnd(*le)) && code <= 32767 + (negative ? 1 : 0)) {
+    if (negative) code = -code;
+    return le;
+  }
   le = LineEnd(p);
+  const int codeLine = lines_ + 1;
+  const std::string_view codeText(p, static_cast<size_t>(le - p));
+  if (!ParseDxfInteger(codeText, code) || code < -32768 || code > 32767) {
+    valueLine_ = codeLine;
+    Malformed("group code '" + std::string(TrimDxfValue(codeText)) + "' is not a number, read as 0");
+    code = 0;
+  }
+  return le;
+}
+
+// A value line that is text, or a number in a spelling other than the plain
+// one: the general rules, and a warning for what is not a number.
+void TdxfReader::GeneralValue(const char* p, int code) {
+  const char* const le = LineEnd(p);
   value_ = std::string_view(p, static_cast<size_t>(le - p));
   switch (kind_) {
     case TdxfValueKind::vkInteger:
@@ -297,6 +350,33 @@ const char* TdxfReader::PlainNumber(const char* p) {
     case TdxfValueKind::vkFloat: {
       const bool negative = q < end_ && *q == '-';
       if (negative) ++q;
+#if defined(__SSE2__)
+      // Most reals are a few digits, a point and a few decimals: the sixteen
+      // bytes ahead are classed at once and the digits on each side of the
+      // point converted without a branch per character.
+      if (end_ - q >= 32) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(digit));
+        const unsigned points =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+        const int length = std::countr_zero(~(digits | points));
+        const unsigned pointsIn = points & ((1u << length) - 1);
+        if (length < 16 && IsLineEnd(q[length]) && (pointsIn & (pointsIn - 1)) == 0) {
+          const int whole = pointsIn ? std::countr_zero(pointsIn) : length;
+          const int decimals = pointsIn ? length - whole - 1 : 0;
+          if (whole <= 8 && decimals <= 8 && whole + decimals >= 1 && whole + decimals <= 15) {
+            const std::uint64_t m =
+                (whole ? EightDigits(q, whole) : 0) * kPowersOf10[decimals] +
+                (decimals ? EightDigits(q + whole + 1, decimals) : 0);
+            const double v = static_cast<double>(m) / kExactPowersOf10[decimals];
+            float_ = negative ? -v : v;
+            return q + length;
+          }
+        }
+      }
+#endif
       std::uint64_t m = 0;
       int digits = 0, decimals = -1;
       for (; q < end_; ++q) {

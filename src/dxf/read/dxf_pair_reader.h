@@ -87,6 +87,9 @@ class TdxfReader {
   const char* LineEnd(const char* p) const;
   const char* SkipLineEnds(const char* p);
   const char* PlainNumber(const char* p);
+  // The general rules, out of the way of the usual spellings.
+  [[gnu::noinline]] const char* GeneralCode(const char* p, std::int32_t& code);
+  [[gnu::noinline]] void GeneralValue(const char* p, int code);
   int lines_ = 0;  // line ends consumed so far
 };
 

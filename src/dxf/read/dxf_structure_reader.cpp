@@ -340,14 +340,21 @@ TsgDXFBlock* TdxfLoader::PaperSpace() {
 
 TsgDXFLayer* TdxfLoader::LookupLayer(std::string_view name) {
   if (name.empty()) name = "0";
-  if (const auto it = layersBySpelling_.find(name); it != layersBySpelling_.end()) return it->second;
+  const size_t hash = TSpellingHash{}(name);
+  TRecentLayer& recent = recentLayers_[hash % recentLayers_.size()];
+  if (recent.Spelling && *recent.Spelling == name) return recent.Layer;
+  if (const auto it = layersBySpelling_.find(name); it != layersBySpelling_.end()) {
+    recent = {&it->first, it->second};
+    return it->second;
+  }
   TsgDXFTable* t = Conv.Table(msLayers);
   auto* layer = t ? static_cast<TsgDXFLayer*>(t->FindByName(name)) : nullptr;
   if (!layer) {
     layer = Conv.ObtainLayer(name);
     RememberForwardItem(layer);
   }
-  layersBySpelling_.emplace(std::string(name), layer);
+  const auto it = layersBySpelling_.emplace(std::string(name), layer).first;
+  recent = {&it->first, it->second};
   return layer;
 }
 
