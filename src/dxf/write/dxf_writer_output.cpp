@@ -35,6 +35,10 @@ constexpr std::uint64_t kPow10[20] = {1ULL,
                                       1000000000000000000ULL,
                                       10000000000000000000ULL};
 
+// 1E-6 to 1E16 as doubles, index i for 10^(i - 6).
+constexpr double kPow10Double[] = {1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                   1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+
 // "00" to "99": two digits per step when printing the 15-digit significand.
 constexpr auto kDigitPairs = [] {
   std::array<char, 200> pairs{};
@@ -66,6 +70,10 @@ bool ExactDecimal(double value, TDecimal& d) {
   if (shift <= 0 || shift > 90) return false;
   // log10(value) lies in [(52 - shift) * log10(2), (53 - shift) * log10(2)).
   int exponent = ((52 - shift) * 1233) >> 12;  // floor(x * log10(2)) for |x| < 1000
+  // The value may hold one digit more than its binary exponent tells; a
+  // comparison settles most cases before the first try (the tries below
+  // still correct a wrong guess near the inexact negative powers).
+  if (exponent >= -6 && exponent < 16 && value >= kPow10Double[exponent + 6 + 1]) ++exponent;
   for (int attempt = 0; attempt < 4; ++attempt) {
     const int k = 14 - exponent;
     if (k < 0 || k > 19) return false;
@@ -87,20 +95,26 @@ bool ExactDecimal(double value, TDecimal& d) {
       n = kPow10[14];
       ++exponent;
     }
-    // Fifteen digits, the last written first.
-    char text[16];
-    std::size_t pos = 15;
-    std::uint64_t v = n;
-    while (pos > 1) {
-      const auto pair = static_cast<std::size_t>(v % 100) * 2;
-      v /= 100;
-      text[--pos] = kDigitPairs[pair + 1];
-      text[--pos] = kDigitPairs[pair];
-    }
-    text[0] = static_cast<char>('0' + v);
+    // Trailing zeros go first, in steps of eight, four, two and one (at most
+    // fourteen of them); then the digits left, two at a time from the last.
     std::size_t count = 15;
-    while (count > 1 && text[count - 1] == '0') --count;
-    std::memcpy(d.digits, text, count);
+    if (n % 100000000 == 0) n /= 100000000, count -= 8;
+    if (n % 10000 == 0) n /= 10000, count -= 4;
+    if (n % 100 == 0) n /= 100, count -= 2;
+    if (n % 10 == 0) n /= 10, count -= 1;
+    char* at = d.digits + count;
+    while (n >= 100) {
+      const auto pair = static_cast<std::size_t>(n % 100) * 2;
+      n /= 100;
+      at -= 2;
+      std::memcpy(at, &kDigitPairs[pair], 2);
+    }
+    if (n >= 10) {
+      at -= 2;
+      std::memcpy(at, &kDigitPairs[static_cast<std::size_t>(n) * 2], 2);
+    } else {
+      *--at = static_cast<char>('0' + n);
+    }
     d.count = count;
     d.exponent = exponent;
     return true;
