@@ -47,6 +47,11 @@ void TsgDXFBlock::RegisterHandle(TsgDXFConverter& conv) {
 }
 
 void TsgDXFBlock::UpdateAttributeFlag() {
+  // Most blocks, and the large layout blocks, hold no definition: no walk.
+  if (attdefs_ == 0) {
+    SetFlags(Flags() & ~kHasAttributes);
+    return;
+  }
   bool any = false, constant = false;
   for (int i = 0; i < Count(); ++i) {
     const TsgDXFEntity* e = Items(i);
@@ -70,6 +75,7 @@ void TsgDXFBlock::AfterLoad(TsgDXFConverter& conv) {
 void TsgDXFBlock::Notify(TsgDXFEntity* child, TsgNotifyAction action) {
   TsgDXFGroupName::Notify(child, action);
   if (child->EntityKind() != ekAttdef) return;
+  attdefs_ += action == TsgNotifyAction::naAdded ? 1 : -1;
   if (action == TsgNotifyAction::naAdded) {
     const bool constant = (child->Flags() & kAttdefConstant) != 0;
     SetFlags(constant ? Flags() & ~kHasAttributes : Flags() | kHasAttributes);
@@ -80,6 +86,7 @@ void TsgDXFBlock::Notify(TsgDXFEntity* child, TsgNotifyAction action) {
 
 void TsgDXFBlock::ClearChildren() {
   TsgDXFGroupName::ClearChildren();
+  attdefs_ = 0;
   SetStatus(Status() & ~kSealed);
   SetFlags(Flags() & ~kHasAttributes);
 }

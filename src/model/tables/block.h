@@ -59,6 +59,7 @@ class TsgDXFBlock : public TsgDXFGroupName {
   std::unique_ptr<TsgDXFBlockRecord> record_;
   TsgDXFLayout* layout_ = nullptr;
   std::vector<TsgDXFEntity*> inserts_;
+  int attdefs_ = 0;  // attribute definitions among the children
 };
 
 // The record of a block: its own handle; name and children are the block's.
