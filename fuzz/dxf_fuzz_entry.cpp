@@ -13,7 +13,7 @@ namespace kestrane::fuzz {
 
 namespace {
 
-void WriteDxf(TsgCADdxfImage& image, TsgCADFileVersion version) {
+void WriteDxf(TsgCADImage& image, TsgCADFileVersion version) {
   TsgCADtoDXF writer(image);
   writer.SetVersion(version);
   std::ostringstream out;
@@ -40,20 +40,12 @@ void LoadAndWriteDxf(std::string_view data, TDxfInputForm form) {
   } catch (const EsgError&) {
     return;
   }
-  WriteDxf(image, acR2013);
-  WriteDxf(image, acR12);
+  WriteDxfToMemory(image);
 }
 
-bool InputFormOfFolder(std::string_view folderName, TDxfInputForm& form) {
-  if (folderName == "ascii_dxf") {
-    form = TDxfInputForm::Ascii;
-    return true;
-  }
-  if (folderName == "binary_dxf") {
-    form = TDxfInputForm::Binary;
-    return true;
-  }
-  return false;
+void WriteDxfToMemory(TsgCADImage& image) {
+  WriteDxf(image, acR2013);
+  WriteDxf(image, acR12);
 }
 
 }  // namespace kestrane::fuzz

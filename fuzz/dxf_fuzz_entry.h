@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kestrane {
+class TsgCADImage;
+}
+
 namespace kestrane::fuzz {
 
 // Which reader a buffer is meant for. The binary form adds the binary DXF
@@ -18,8 +22,8 @@ enum class TDxfInputForm { Ascii, Binary };
 // exception escapes and is a fault.
 void LoadAndWriteDxf(std::string_view data, TDxfInputForm form);
 
-// The input form of a seed or regression folder ("ascii_dxf", "binary_dxf");
-// false for other names.
-bool InputFormOfFolder(std::string_view folderName, TDxfInputForm& form);
+// Writes a loaded drawing as DXF 2013 and as R12 into memory; a save the
+// writer refuses with the drawing error is a clean outcome.
+void WriteDxfToMemory(TsgCADImage& image);
 
 }  // namespace kestrane::fuzz

@@ -1,9 +1,9 @@
 // Replays saved fuzz inputs through the fuzz entry points, without fuzzing: seeds and regressions in CI.
 //
 // Usage: kestrane_fuzz_replay [--open] [--timeout SECONDS] FOLDER...
-// Each FOLDER is searched recursively; a file is replayed with the input form
-// of the nearest folder above it named "ascii_dxf" or "binary_dxf", and files
-// outside such folders are ignored. Inputs of faults not fixed yet live below
+// Each FOLDER is searched recursively; a file is replayed through the fuzz
+// target named by the nearest folder above it ("ascii_dxf", "r2000_dwg", ...),
+// and files outside such folders are ignored. Inputs of faults not fixed yet live below
 // a folder named "open": they are left out, and with --open they are the only
 // ones replayed. Files run in sorted order. The program fails when an input
 // raises anything but the drawing errors, when one input runs longer than the
@@ -24,25 +24,25 @@
 #include <thread>
 #include <vector>
 
-#include "dxf_fuzz_entry.h"
+#include "fuzz_targets.h"
 
 namespace fs = std::filesystem;
-using kestrane::fuzz::TDxfInputForm;
+using kestrane::fuzz::TFuzzTarget;
 
 namespace {
 
 struct TReplayInput {
   fs::path path;
-  TDxfInputForm form;
+  const TFuzzTarget* target;
 };
 
-// The input form of `file`, and whether it sits below an "open" folder
+// The fuzz target of `file`, and whether it sits below an "open" folder
 // (looked for up to `root`).
-bool FormOf(const fs::path& file, const fs::path& root, TDxfInputForm& form, bool& open) {
-  bool found = false;
+const TFuzzTarget* TargetOf(const fs::path& file, const fs::path& root, bool& open) {
+  const TFuzzTarget* found = nullptr;
   open = false;
   for (fs::path folder = file.parent_path(); !folder.empty(); folder = folder.parent_path()) {
-    if (!found && kestrane::fuzz::InputFormOfFolder(folder.filename().string(), form)) found = true;
+    if (!found) found = kestrane::fuzz::FuzzTargetNamed(folder.filename().string());
     if (folder.filename() == "open") open = true;
     if (folder == root || folder == folder.parent_path()) break;
   }
@@ -130,10 +130,10 @@ int main(int argc, char** argv) {
   for (const fs::path& root : roots) {
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-      TDxfInputForm form;
+      if (!it->is_regular_file()) continue;
       bool open = false;
-      if (it->is_regular_file() && FormOf(it->path(), root, form, open) && open == openOnly)
-        inputs.push_back({it->path(), form});
+      const TFuzzTarget* target = TargetOf(it->path(), root, open);
+      if (target && open == openOnly) inputs.push_back({it->path(), target});
     }
     if (error) {
       std::fprintf(stderr, "cannot read %s: %s\n", root.c_str(), error.message().c_str());
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     watchdog.Start(input.path.string());
     try {
-      kestrane::fuzz::LoadAndWriteDxf(data, input.form);
+      input.target->Run(data);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "FAULT: %s: %s\n", input.path.c_str(), e.what());
       ++faults;
