@@ -1,10 +1,11 @@
-// Broken drawings through the built kestrane program: damaged files and truncated good drawings fail cleanly or warn.
+// Broken drawings through the built kestrane program: damaged files, truncated good drawings and (DWG) drawings with a changed byte fail cleanly or warn.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -142,6 +143,65 @@ TEST(BrokenInput, TruncatedDrawingsFailCleanly) { ConvertTruncations(false); }
 // A drawing cut between two sections (after a whole ENDSEC, or inside the next
 // SECTION line) loads, but must say that it ends without EOF.
 TEST(BrokenInput, TruncatedDrawingsThatLoadAreReportedDamaged) { ConvertTruncations(true); }
+
+// One small drawing of each DWG reader path: R13 to 2000, the 2004 paged
+// container, the 2010 and later paged containers with data storage, the 2007
+// container, and the files before R13.
+std::vector<fs::path> SmallDwgDrawings() {
+  std::vector<fs::path> drawings;
+  for (const char* name : {"dwg/AC1015/entities-2d.dwg", "dwg/AC1018/HatchG.dwg", "dwg/AC1032/large_radial.dwg",
+                           "dwg/AC1021/Spline.dwg", "dwg/AC1009/POINT1.DWG"})
+    if (fs::exists(kShared / "corpus" / name)) drawings.push_back(kShared / "corpus" / name);
+  return drawings;
+}
+
+// Writes `copies` (name and bytes) of `drawing` into one folder and converts
+// them in one run: each fails with a clear error or converts.
+template <class TMakeCopy>
+void ConvertDamagedCopies(const fs::path& drawing, size_t copies, TMakeCopy makeCopy) {
+  TScratchFolder scratch;
+  const fs::path outFolder = scratch.Path() / "out";
+  fs::create_directories(scratch.Path() / "copies");
+  for (size_t i = 0; i < copies; ++i) {
+    const auto [name, bytes] = makeCopy(i);
+    scratch.Write(fs::path("copies") / (drawing.stem().string() + "_" + name + ".dwg"), bytes);
+  }
+  ExpectCleanOutcome(RunConvert({scratch.Path() / "copies"}, outFolder), outFolder, drawing.filename().string(),
+                     false);
+}
+
+// Cuts at points spread evenly over the whole file, from the empty file on.
+TEST(BrokenInput, TruncatedDwgDrawingsFailCleanly) {
+  const std::vector<fs::path> drawings = SmallDwgDrawings();
+  if (drawings.empty()) GTEST_SKIP() << "no corpus at " << kShared;
+  const size_t cuts = UnderSanitizers() ? 60 : 300;
+  for (const fs::path& drawing : drawings) {
+    const std::string data = ReadFile(drawing);
+    ConvertDamagedCopies(drawing, cuts, [&](size_t i) {
+      const size_t at = data.size() * i / cuts;
+      return std::pair{std::to_string(at), data.substr(0, at)};
+    });
+  }
+}
+
+// One byte changed at pseudo-random places of a fixed seed; a change the
+// readers cannot see (inside a text, a coordinate) converts without a word.
+TEST(BrokenInput, DwgDrawingsWithOneChangedByteFailCleanly) {
+  const std::vector<fs::path> drawings = SmallDwgDrawings();
+  if (drawings.empty()) GTEST_SKIP() << "no corpus at " << kShared;
+  const size_t changes = UnderSanitizers() ? 40 : 200;
+  for (const fs::path& drawing : drawings) {
+    const std::string data = ReadFile(drawing);
+    std::mt19937 random(27);  // the engine's sequence is fixed by the standard
+    ConvertDamagedCopies(drawing, changes, [&](size_t) {
+      const size_t at = random() % data.size();
+      const auto flip = static_cast<char>(1 + random() % 255);
+      std::string copy = data;
+      copy[at] = static_cast<char>(copy[at] ^ flip);
+      return std::pair{std::to_string(at) + "_" + std::to_string(static_cast<unsigned char>(flip)), copy};
+    });
+  }
+}
 
 }  // namespace
 }  // namespace kestrane

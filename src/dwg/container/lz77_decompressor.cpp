@@ -111,7 +111,7 @@ class TLz77Decoder {
   bool CopyLiterals(std::size_t n) {
     Need(n, "literal run");
     const std::size_t k = Room(n, "literal run");
-    std::memcpy(op_, ip_, k);
+    if (k) std::memcpy(op_, ip_, k);  // an empty output has no address to copy to
     op_ += k;
     ip_ += n;
     return !(cut_ && op_ == oend_);
@@ -122,7 +122,9 @@ class TLz77Decoder {
       Fail("match at distance " + std::to_string(distance) + " reaches before the start of the output");
     const std::size_t k = Room(length, "match");
     const std::uint8_t* from = op_ - distance;
-    if (k <= distance) {
+    if (k == 0) {
+      // nothing fits: a cut output that is empty
+    } else if (k <= distance) {
       std::memcpy(op_, from, k);  // no overlap
     } else {
       // An overlapping match repeats the last `distance` bytes.

@@ -2,6 +2,7 @@
 #include "model/tables/table_records.h"
 
 #include <cmath>
+#include <limits>
 
 #include "model/tables/arrow_blocks.h"
 #include "model/tables/block.h"
@@ -34,7 +35,8 @@ void TsgDXFLayer::SetXrefLink(bool on) { SetFlags(on ? Flags() | kXrefLink : Fla
 void TsgDXFLayer::AfterLoad(TsgDXFConverter& conv) {
   TsgColorCAD c = GetColorCAD();
   if (c.Kind == TsgColorCAD::ckIndex && c.Value < 0) {
-    c.Value = -c.Value;
+    // The lowest 32-bit number has no positive counterpart: it takes the highest.
+    c.Value = c.Value == std::numeric_limits<std::int32_t>::min() ? std::numeric_limits<std::int32_t>::max() : -c.Value;
     SetColorCAD(c);
     SetLayerOn(false);
   }
