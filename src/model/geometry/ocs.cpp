@@ -2,6 +2,7 @@
 #include "model/geometry/ocs.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kestrane {
 
@@ -19,6 +20,10 @@ TFPoint Normalized(const TFPoint& v, const TFPoint& fallback) {
 
 TsgOcsAxes OcsAxes(const TFPoint& extrusion) {
   TsgOcsAxes axes;
+  // Nearly every entity lies in the world XY plane: the algorithm below gives
+  // exactly the world axes for the exact (0, 0, 1), so they are answered at once.
+  static constexpr TFPoint kWorldZ{0, 0, 1};
+  if (std::memcmp(&extrusion, &kWorldZ, sizeof kWorldZ) == 0) return axes;
   axes.AxisZ = Normalized(extrusion, cnstExtrusion);
   const TFPoint& n = axes.AxisZ;
   // Near the world Z axis the X axis comes from world Y, elsewhere from world Z.
