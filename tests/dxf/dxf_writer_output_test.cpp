@@ -64,6 +64,9 @@ TEST(DxfWriterOutput, RealsMatchTheCorrectlyRoundedForm) {
     values.push_back(static_cast<double>(whole(random)) / 64);           // binary fractions
     values.push_back(static_cast<double>(whole(random)) / 1000);         // few decimals
     values.push_back(static_cast<double>(whole(random)) * 1.234567890123);
+    // Six decimals and their neighbours, the last ones a step off the decimal.
+    const double micro = static_cast<double>(whole(random) * 499) / 1e6;
+    for (double v : {micro, std::nextafter(micro, 0.0), std::nextafter(micro, 1e300)}) values.push_back(v);
   }
   for (const double v : values) {
     for (const double signed_value : {v, -v}) {

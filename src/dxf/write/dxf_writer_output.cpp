@@ -157,6 +157,29 @@ std::size_t FormatDxfReal(char* out, double value, bool& finite) {
     const auto r = std::to_chars(p, p + 16, static_cast<std::int64_t>(value));
     return static_cast<std::size_t>(r.ptr - out);
   }
+  // Most reals of a drawing were typed with a few decimals. When the value
+  // is the double nearest to n / 10^6 for an integer n below 10^15, that
+  // decimal has at most 15 significant digits and lies closer to the value
+  // than half a step of the 15-digit grid: it is the value's rounding, and
+  // prints as it is (the product only proposes n; the quotient, correctly
+  // rounded, confirms it).
+  if (value >= 1e-4 && value < 1e9) {
+    const auto n = static_cast<std::uint64_t>(value * 1e6 + 0.5);
+    if (static_cast<double>(n) / 1e6 == value) {
+      p = std::to_chars(p, p + 16, n / 1000000).ptr;
+      if (std::uint64_t fraction = n % 1000000) {
+        int digits = 6;
+        while (fraction % 10 == 0) fraction /= 10, --digits;
+        *p++ = '.';
+        for (int i = digits - 1; i >= 0; --i) {
+          p[i] = static_cast<char>('0' + fraction % 10);
+          fraction /= 10;
+        }
+        p += digits;
+      }
+      return static_cast<std::size_t>(p - out);
+    }
+  }
   TDecimal d;
   if (!ExactDecimal(value, d)) LibraryDecimal(value, d);
   const std::size_t n = d.count;
