@@ -880,14 +880,15 @@ class TdxfTolerance : public TdxfMText {
 class TdxfHatch : public TdxfEntity {
  public:
   explicit TdxfHatch(bool mpolygon) : mpolygon_(mpolygon) {
-    if (mpolygon) SetModel(std::make_unique<TsgCADMPolygon>());
-    else SetModel(std::make_unique<TsgCADHatch>());
+    auto model = mpolygon ? std::make_unique<TsgCADMPolygon>() : std::make_unique<TsgCADHatch>();
+    hatch_ = model.get();
+    SetModel(std::move(model));
   }
   void TakeCode(TdxfLoader& l) override {
     TdxfReader& r = l.R;
     const int code = r.Code;
     auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
-    auto* hatch = dynamic_cast<TsgCADHatch*>(Model);
+    TsgCADHatch* const hatch = hatch_;
     if (code == 91 && phase_ == 0) {
       phase_ = 1;
       pathsLeft_ = r.GetInteger();
@@ -911,6 +912,7 @@ class TdxfHatch : public TdxfEntity {
           solid->SetHatchName(poly.HatchName());
           solid->SolidFill = true;
           SetModel(std::move(solid));
+          hatch_ = nullptr;
         }
         if (!mpolygon_) ModelAs<TsgCADCurvePolygon>(*this).SolidFill = r.GetInteger() != 0;
         return;
@@ -973,7 +975,7 @@ class TdxfHatch : public TdxfEntity {
     TdxfEntity::Apply(l);
     auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
     poly.Elevation = Points[0].Z;
-    if (auto* hatch = dynamic_cast<TsgCADHatch*>(Model)) hatch->PatternData().Name = hatch->HatchName();
+    if (hatch_) hatch_->PatternData().Name = hatch_->HatchName();
   }
 
  private:
@@ -1079,6 +1081,8 @@ class TdxfHatch : public TdxfEntity {
   }
 
   bool mpolygon_;
+  // The model as a hatch; none once a solid fill has replaced it by a curve polygon.
+  TsgCADHatch* hatch_ = nullptr;
   int phase_ = 0;  // 0 before the boundary, 1 in it, 2 after it
   std::int32_t pathsLeft_ = 0;
   Tsg2DBoundaryList* path_ = nullptr;
