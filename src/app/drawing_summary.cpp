@@ -31,14 +31,21 @@ void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) 
     if (!entity) continue;
     const std::string_view name = entity->DxfTypeName();
     // Names are the classes' constants: the same address is the same name.
-    if (last < kinds.size() &&
-        ((kinds[last].first.data() == name.data() && kinds[last].first.size() == name.size()) ||
-         kinds[last].first == name)) {
+    if (last < kinds.size() && kinds[last].first.data() == name.data() &&
+        kinds[last].first.size() == name.size()) {
       ++kinds[last].second;
       continue;
     }
+    // Names are mostly the classes' constants: the same address is the same
+    // name; other spellings are compared by their text.
     last = 0;
-    while (last < kinds.size() && kinds[last].first != name) ++last;
+    while (last < kinds.size() &&
+           !(kinds[last].first.data() == name.data() && kinds[last].first.size() == name.size()))
+      ++last;
+    if (last == kinds.size()) {
+      last = 0;
+      while (last < kinds.size() && kinds[last].first != name) ++last;
+    }
     if (last == kinds.size()) kinds.emplace_back(name, 0);
     ++kinds[last].second;
   }

@@ -235,6 +235,12 @@ class TdxfLWPline : public TdxfPolyLine {
       case 41: width1_ = r.GetFloat(); return;
       case 42: bulge_ = r.GetFloat(); return;
       case 91: return;  // vertex identifier
+      case 90:
+        // The vertex count, as announced: room made at once, within reason
+        // (every vertex still has to be read, and a damaged count is only a hint).
+        if (const std::int32_t n = r.GetInteger(); n > 0) vertices_.reserve(std::min(n, 4096));
+        TdxfPolyLine::TakeCode(l);
+        return;
       default: TdxfPolyLine::TakeCode(l);
     }
   }
@@ -245,6 +251,7 @@ class TdxfLWPline : public TdxfPolyLine {
     auto& p = ModelAs<TsgDXFLWPolyline>(*this);
     p.StartWidth = p.EndWidth = 0;
     p.SetElevation(Elevation);
+    p.Reserve(static_cast<size_t>(p.Count()) + vertices_.size());
     for (auto& v : vertices_) p.AddEntity(std::move(v));
     vertices_.clear();
   }
