@@ -48,8 +48,9 @@ class TdxfLayer : public TdxfPenTableItem {
     auto& layer = static_cast<TsgDXFLayer&>(*Model);
     // A negative colour number is a layer that is off; completion makes it positive.
     // The index beside a true colour is kept for the files that need one.
-    const int index = ColorGiven && Color != 0 && std::abs(Color) <= 255 ? std::abs(Color)
-                                                                        : TsgColorCAD::kNoIndex;
+    // (The range is tested before any negation: the lowest 32-bit number has none.)
+    const int index = ColorGiven && Color != 0 && Color >= -255 && Color <= 255 ? (Color < 0 ? -Color : Color)
+                                                                              : TsgColorCAD::kNoIndex;
     layer.SetColorCAD(TrueColor >= 0
                           ? ColorFromTrueColor(static_cast<std::uint32_t>(TrueColor), index)
                           : ColorFromIndex(Color));
