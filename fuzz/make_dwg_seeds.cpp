@@ -1,6 +1,8 @@
 // Writes the seeds of the DWG fuzz targets: DWG 2000 files of our writer as they are and repacked in the paged and 2007 containers, small files before R13, and streams for the decoders alone.
 //
 // Usage: kestrane_make_dwg_seeds SEEDS_FOLDER DWG2000_FILE...
+//        kestrane_make_dwg_seeds --regressions FOLDER
+// The second form writes the hand-made regression inputs of the DWG targets.
 // Each DWG 2000 file gives one seed per container; its sections are taken
 // from its locators and its objects re-addressed from the start of their
 // section, as the containers keep them. The headers stay in the 2000 layout,
@@ -17,6 +19,7 @@
 
 #include "dwg/container/rs_coder.h"
 #include "dwg2007_fixtures.h"
+#include "dwg_object_fixtures.h"
 #include "dwg_fuzz_entry.h"
 #include "dwg_paged_fixtures.h"
 #include "legacy_fixtures.h"
@@ -292,9 +295,42 @@ void DecoderSeeds(const fs::path& seeds) {
   Write(seeds / "dwg_data_storage", "records.bin", DataStorage());
 }
 
+// A DICTIONARY of 2000 with its owner and its entries (keys "E0", "E1", ...).
+std::string DictionaryObject(std::uint64_t handle, std::uint64_t owner, const std::vector<std::uint64_t>& entries) {
+  testing::TBitWriter head, body, handles;
+  head.BS(42);
+  body.H(handle);
+  body.BS(0);  // no extended data
+  body.BL(0);  // reactors
+  body.BL(static_cast<std::uint32_t>(entries.size()));
+  body.BS(1), body.RC(0);  // cloning flag, not hard owner
+  for (std::size_t i = 0; i < entries.size(); ++i) body.TV("E" + std::to_string(i));
+  handles.H(owner, 4);
+  handles.H(0, 3);  // no extended dictionary
+  for (const std::uint64_t e : entries) handles.H(e, 2);
+  testing::TBitWriter all;
+  testing::AppendBits(all, head);
+  all.RL(static_cast<std::uint32_t>(head.BitCount() + 32 + body.BitCount()));
+  testing::AppendBits(all, body);
+  testing::AppendBits(all, handles);
+  return testing::ObjectBytes(all.Text());
+}
+
+void RegressionInputs(const fs::path& folder) {
+  // Two dictionaries, each naming the other as its owner: the entry is placed
+  // in the first, which must then not be placed in its own entry.
+  const std::string file = testing::DwgFileWithObjects(
+      testing::THeaderFixture{}, {{0x50, DictionaryObject(0x50, 0x51, {0x51})}, {0x51, DictionaryObject(0x51, 0x50, {})}});
+  Write(folder / "r2000_dwg", "dictionaries_owning_each_other.bin", fuzz::InputForFile(file, TDwgReaderPath::R2000));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--regressions") {
+    RegressionInputs(argv[2]);
+    return 0;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s SEEDS_FOLDER DWG2000_FILE...\n", argv[0]);
     return 2;

@@ -240,17 +240,38 @@ void TdwgObject::ResolveChildList() {
   }
 }
 
+namespace {
+
+void CollectHandles(const TsgDXFEntity& item, std::vector<THandle>& handles) {
+  for (int i = 0; i < item.Count(); ++i) {
+    const TsgDXFEntity& child = *item.Items(i);
+    if (const THandle h = child.Handle()) handles.push_back(h);
+    CollectHandles(child, handles);
+  }
+}
+
+// True when `e` is `item` or lies inside it.
+bool IsWithin(const TsgDXFEntity* e, const TsgDXFEntity* item) {
+  for (; e; e = e->Owner())
+    if (e == item) return true;
+  return false;
+}
+
+}  // namespace
+
 TsgDXFEntity* TdwgObject::Place(bool spacesOnly) {
   TsgDXFEntity* raw = item_.get();
   if (!raw) return nullptr;
-  // Children placed in the item already (vertices, attributes) go with it
-  // when it is freed: their entries must not keep them.
+  // Objects placed in the item already (vertices, attributes, the entries of
+  // a dictionary and theirs) go with it when it is freed: their entries must
+  // not keep them.
   std::vector<THandle> children;
-  for (int i = 0; i < raw->Count(); ++i)
-    if (const THandle h = raw->Items(i)->Handle()) children.push_back(h);
+  CollectHandles(*raw, children);
   TsgDXFEntity* owner = GetOwner();
   if (spacesOnly && IsEntity() && owner != Db.SpaceBlock(false) && owner != Db.SpaceBlock(true)) owner = nullptr;
-  const int index = owner && owner != raw ? AddToOwner(*owner) : -1;
+  // A damaged file can name as the owner an object that the item already
+  // holds: that would be a cycle nothing frees, so the item is not placed.
+  const int index = owner && !IsWithin(owner, raw) ? AddToOwner(*owner) : -1;
   item_.reset();
   if (index < 0) {
     if (IsEntity()) Db.NoteNotPlaced(frame_.Kind);
