@@ -22,6 +22,7 @@
 #include "dwg_object_fixtures.h"
 #include "dwg_fuzz_entry.h"
 #include "dwg_paged_fixtures.h"
+#include "dwg_storage_fixtures.h"
 #include "legacy_fixtures.h"
 
 namespace fs = std::filesystem;
@@ -155,50 +156,13 @@ TSections SectionsOf(const std::string& file) {
   return s;
 }
 
-// A data storage of one data record and one blob record.
+// A data storage of one data record and one record in a blob of one page.
 std::string DataStorage() {
-  using testing::PutRL;
-  using testing::PutRLL;
-  auto segment = [](const char* name, const std::string& body) {
-    std::string s = "\x01\x02";
-    s += std::string(name, 6);
-    PutRL(s, 0), PutRL(s, 0);
-    PutRL(s, static_cast<std::uint32_t>(48 + body.size()));
-    for (int i = 0; i < 5; ++i) PutRL(s, 0);
-    return s + std::string(8, '\x55') + body;
-  };
   const std::string acis = "ACIS BinaryFile of the seed";
-  std::string heads, data;
-  PutRL(heads, 0), PutRL(heads, 0), PutRLL(heads, 0x2A), PutRL(heads, 48 + 40);
-  PutRL(heads, 0), PutRL(heads, 0), PutRLL(heads, 0x2B), PutRL(heads, static_cast<std::uint32_t>(48 + 40 + 4 + acis.size()));
-  PutRL(data, static_cast<std::uint32_t>(acis.size()));
-  data += acis;
-  PutRL(data, 0xBB106BB1);
-  std::string ref(32, '\0');
-  testing::SetRL(ref, 8, 1);
-  data += ref;
-  PutRL(data, 4), PutRL(data, 0);
-  data += std::string(8, '\0');
-  std::string blob;
-  PutRLL(blob, 0), PutRLL(blob, 0), PutRL(blob, 0), PutRL(blob, 1), PutRLL(blob, acis.size());
-  blob += acis;
-  const std::string dataSeg = segment("_data_", heads + data);
-  std::string datIdxBody;
-  PutRL(datIdxBody, 2), PutRL(datIdxBody, 0);
-  PutRL(datIdxBody, 3), PutRL(datIdxBody, 0), PutRL(datIdxBody, 0);
-  PutRL(datIdxBody, 3), PutRL(datIdxBody, 20), PutRL(datIdxBody, 0);
-  const std::string datIdx = segment("datidx", datIdxBody), blobSeg = segment("blob01", blob);
-  const std::uint64_t idxAt = 56, idxSize = 48 + 12 * 5;
-  const std::uint64_t datIdxAt = idxAt + idxSize, dataAt = datIdxAt + datIdx.size(), blobAt = dataAt + dataSeg.size();
-  std::string idxBody;
-  const std::uint64_t offsets[5][2] = {{0, 0}, {idxAt, idxSize}, {datIdxAt, datIdx.size()}, {dataAt, dataSeg.size()},
-                                       {blobAt, blobSeg.size()}};
-  for (const auto& [o, n] : offsets) PutRLL(idxBody, o), PutRL(idxBody, static_cast<std::uint32_t>(n));
-  std::string file(56, '\0');
-  testing::SetRL(file, 24, static_cast<std::uint32_t>(idxAt));
-  testing::SetRL(file, 32, 5);
-  testing::SetRL(file, 40, 2);
-  return file + segment("segidx", idxBody) + datIdx + dataSeg + blobSeg;
+  testing::TStorage t;
+  t.Records = {{0x2A, acis}, {0x2B, "", 1}};
+  t.BlobPages = {acis};
+  return testing::StorageBytes(t);
 }
 
 std::string PagedSeed(const TSections& s, const char* version) {

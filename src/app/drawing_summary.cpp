@@ -30,22 +30,16 @@ void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) 
     const TsgDXFEntity* entity = block.Items(i);
     if (!entity) continue;
     const std::string_view name = entity->DxfTypeName();
-    // Names are the classes' constants: the same address is the same name.
-    if (last < kinds.size() && kinds[last].first.data() == name.data() &&
-        kinds[last].first.size() == name.size()) {
+    // Names are mostly the classes' constants: the same address is the same name.
+    const auto same = [&name](std::string_view kind) {
+      return (kind.data() == name.data() && kind.size() == name.size()) || kind == name;
+    };
+    if (last < kinds.size() && same(kinds[last].first)) {
       ++kinds[last].second;
       continue;
     }
-    // Names are mostly the classes' constants: the same address is the same
-    // name; other spellings are compared by their text.
     last = 0;
-    while (last < kinds.size() &&
-           !(kinds[last].first.data() == name.data() && kinds[last].first.size() == name.size()))
-      ++last;
-    if (last == kinds.size()) {
-      last = 0;
-      while (last < kinds.size() && kinds[last].first != name) ++last;
-    }
+    while (last < kinds.size() && !same(kinds[last].first)) ++last;
     if (last == kinds.size()) kinds.emplace_back(name, 0);
     ++kinds[last].second;
   }

@@ -239,8 +239,7 @@ class TdxfLWPline : public TdxfPolyLine {
         // The vertex count, as announced: room made at once, within reason
         // (every vertex still has to be read, and a damaged count is only a hint).
         if (const std::int32_t n = r.GetInteger(); n > 0) vertices_.reserve(std::min(n, 4096));
-        TdxfPolyLine::TakeCode(l);
-        return;
+        [[fallthrough]];
       default: TdxfPolyLine::TakeCode(l);
     }
   }
