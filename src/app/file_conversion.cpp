@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "model/core/model_error.h"
+#include "model/core/spare_thread.h"
 
 namespace kestrane {
 
@@ -78,6 +79,7 @@ void SaveThroughTemporaryFile(TsgCADExport& writer, const fs::path& finalPath) {
 TFileOutcome ConvertFile(const TEngineFactory& engines, const TFileTask& task,
                          const std::function<void()>& onLoaded) {
   TFileOutcome outcome;
+  const TsgBusyThreadMark busy;
   std::unique_ptr<TsgCADImage> image;
   std::unique_ptr<TsgCADExport> writer;
   try {

@@ -2,6 +2,7 @@
 // the Z order of model space.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,37 @@ TEST(GeomDrawOrder, ModelSpaceByZ) {
     d.AddLines(handles, c.z);
     d.conv.ApplyDrawOrder();
     EXPECT_EQ(d.Order(), c.want) << c.what;
+  }
+}
+
+TEST(GeomDrawOrder, LongModelSpaceMeasuredInPieces) {
+  // Long enough to be measured in pieces, on two threads where there are two.
+  DrawOrder d;
+  const size_t n = 50000;
+  for (size_t i = 0; i < n; ++i) {
+    auto line = std::make_unique<TsgDXFLine>();
+    line->SetHandle(i + 1);
+    // Zeros of both signs at the low X bound: the bound kept must not depend
+    // on how the list was shared out.
+    line->Point = {i % 2 ? -0.0 : 0.0, -static_cast<double>(i % 977), static_cast<double>(i % 3)};
+    line->Point1 = {static_cast<double>(i % 1013), 1, line->Point.Z};
+    d.model.AddEntity(std::move(line));
+  }
+  TFRect want;
+  d.model.GetBox(want);  // one pass in the stored order
+  d.conv.ApplyDrawOrder();
+  const TFRect& got = d.conv.Layouts(0)->Extents();
+  for (const auto& [a, b] : {std::pair{got.TopLeft, want.TopLeft}, {got.BottomRight, want.BottomRight}})
+    for (const auto& [x, y] : {std::pair{a.X, b.X}, {a.Y, b.Y}, {a.Z, b.Z}}) {
+      EXPECT_EQ(x, y);
+      EXPECT_EQ(std::signbit(x), std::signbit(y));
+    }
+  // Z levels 0, 1, 2 in turn; each level keeps its stored order.
+  const std::vector<THandle> order = d.Order();
+  ASSERT_EQ(order.size(), n);
+  for (size_t i = 1; i < n; ++i) {
+    const THandle a = order[i - 1] - 1, b = order[i] - 1;
+    ASSERT_TRUE(a % 3 < b % 3 || (a % 3 == b % 3 && a < b)) << i;
   }
 }
 

@@ -1,5 +1,6 @@
 // Draw order after a load: sort-entities tables, else model space by Z.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -7,6 +8,7 @@
 
 #include "model/tables/block.h"
 #include "model/core/converter.h"
+#include "model/core/spare_thread.h"
 #include "model/objects/dictionary.h"
 #include "model/objects/sort_entities.h"
 
@@ -90,20 +92,52 @@ double MiddleZ(const TFRect& box) {
   return std::isfinite(z) ? z : 0;
 }
 
+// Entities measured together; the pieces are shared out between threads.
+constexpr size_t kMeasurePiece = 2048;
+// Lists shorter than this are measured on one thread.
+constexpr size_t kSplitFrom = 4 * kMeasurePiece;
+
+// Measures every child into its middle Z (`z`) and answers the box of them
+// all. Long lists are measured in pieces on a spare thread as well; the
+// pieces' boxes are joined in list order, which gives the box a single pass
+// gives (the bound taken among equal values is the latest in both).
+TFRect MeasureChildren(const Children& children, std::vector<double>& z) {
+  const size_t n = children.size();
+  const size_t pieces = (n + kMeasurePiece - 1) / kMeasurePiece;
+  std::vector<TFRect> boxes(pieces);
+  std::atomic<size_t> next{0};
+  auto measure = [&] {
+    for (size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
+         p = next.fetch_add(1, std::memory_order_relaxed)) {
+      TFRect piece;
+      const size_t end = std::min(n, (p + 1) * kMeasurePiece);
+      for (size_t i = p * kMeasurePiece; i < end; ++i) {
+        TFRect box;
+        children[i]->GetBox(box);
+        piece.Add(box);
+        z[i] = MiddleZ(box);
+      }
+      boxes[p] = piece;
+    }
+  };
+  if (n >= kSplitFrom)
+    RunOnSpareThreadToo(measure);
+  else
+    measure();
+  TFRect all;
+  for (const TFRect& piece : boxes) all.Add(piece);
+  return all;
+}
+
 // Sorts the block by the middle Z of its entities and answers the box of
 // them all, measured on the way (the block's extents).
 TFRect SortByZ(TsgDXFBlock& block) {
   Children& children = block.Children();
-  TFRect all;
   std::vector<double> z(children.size());
+  const TFRect all = MeasureChildren(children, z);
   bool differs = false;
-  for (size_t i = 0; i < children.size(); ++i) {
-    TFRect box;
-    children[i]->GetBox(box);
-    all.Add(box);
-    z[i] = MiddleZ(box);
+  for (size_t i = 1; i < z.size() && !differs; ++i)
     if (std::fabs(z[i] - z[0]) > kSameZ) differs = true;
-  }
   if (!differs) return all;
   std::vector<size_t> order(children.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
