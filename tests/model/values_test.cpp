@@ -1,6 +1,8 @@
 // Value rules shared by every reader: versions, colours, line weights.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 
 #include "model/core/converter.h"
@@ -82,6 +84,26 @@ TEST(LineWeights, HundredthsBecomeMillimetresAndSpecialsStay) {
   for (double special : {-1.0, -2.0, -3.0}) EXPECT_EQ(LineWeightFromHundredths(special), special);
   EXPECT_EQ(LineWeightToHundredths(0.25), 25);
   EXPECT_EQ(LineWeightToHundredths(-3), -3);
+}
+
+TEST(Boxes, BoundsAgreeWithFminAndFmax) {
+  // Zero signs and NaN decide which of two equal values a box keeps, and
+  // printed extents show the sign: the inline bounds answer as the C library
+  // does (called through a pointer, so that the compiler cannot fold or
+  // reorder the call).
+  double (*volatile fmin)(double, double) = std::fmin;
+  double (*volatile fmax)(double, double) = std::fmax;
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double values[] = {0.0, -0.0, 1.5, -1.5, inf, -inf, nan, 1e300, -1e300, 5e-324};
+  auto same = [](double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+  };
+  for (double a : values)
+    for (double b : values) {
+      EXPECT_TRUE(same(TFRect::Lower(a, b), fmin(a, b))) << a << " " << b;
+      EXPECT_TRUE(same(TFRect::Higher(a, b), fmax(a, b))) << a << " " << b;
+    }
 }
 
 }  // namespace

@@ -37,15 +37,20 @@ struct TFRect {
 
   bool IsEmpty() const { return TopLeft.X > BottomRight.X; }
   void Add(const TFPoint& p) {
-    TopLeft = {std::fmin(TopLeft.X, p.X), std::fmin(TopLeft.Y, p.Y), std::fmin(TopLeft.Z, p.Z)};
-    BottomRight = {std::fmax(BottomRight.X, p.X), std::fmax(BottomRight.Y, p.Y),
-                   std::fmax(BottomRight.Z, p.Z)};
+    TopLeft = {Lower(TopLeft.X, p.X), Lower(TopLeft.Y, p.Y), Lower(TopLeft.Z, p.Z)};
+    BottomRight = {Higher(BottomRight.X, p.X), Higher(BottomRight.Y, p.Y),
+                   Higher(BottomRight.Z, p.Z)};
   }
   void Add(const TFRect& r) {
     if (r.IsEmpty()) return;
     Add(r.TopLeft);
     Add(r.BottomRight);
   }
+
+  // The C library's fmin and fmax, inline: a bound ignores a NaN, and of two
+  // equal values (zeros of both signs) takes the new one.
+  static double Lower(double bound, double v) { return bound < v || v != v ? bound : v; }
+  static double Higher(double bound, double v) { return bound > v || v != v ? bound : v; }
 };
 
 // Three axis rows, then the translation row.
