@@ -1,6 +1,7 @@
 // What a loaded drawing holds, counted for reports.
 #include "app/drawing_summary.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -14,20 +15,20 @@
 #include "model/core/converter.h"
 #include "model/objects/dictionary.h"
 #include "model/core/group.h"
+#include "model/core/spare_thread.h"
 
 namespace kestrane {
 
 namespace {
 
-// Counts the direct children of `block`: vertices, attributes and other
-// sub-entities belong to their parent and are not counted on their own.
-void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) {
-  // A drawing has a few kinds and many entities: count by name views first
-  // (the last kind met answers most of them), then into the report's map.
-  std::vector<std::pair<std::string_view, int>> kinds;
+// Kinds met and how often, by name views: a drawing has a few kinds and many
+// entities, and the last kind met answers most of them.
+using TKindCounts = std::vector<std::pair<std::string_view, int>>;
+
+void CountKinds(const TsgDXFEntity& block, std::size_t begin, std::size_t end, TKindCounts& kinds) {
   std::size_t last = 0;
-  for (int i = 0; i < block.Count(); ++i) {
-    const TsgDXFEntity* entity = block.Items(i);
+  for (std::size_t i = begin; i < end; ++i) {
+    const TsgDXFEntity* entity = block.Items(static_cast<int>(i));
     if (!entity) continue;
     const std::string_view name = entity->DxfTypeName();
     // Names are mostly the classes' constants: the same address is the same name.
@@ -43,7 +44,22 @@ void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) 
     if (last == kinds.size()) kinds.emplace_back(name, 0);
     ++kinds[last].second;
   }
-  for (const auto& [name, count] : kinds) counts[std::string(name)] += count;
+}
+
+// Entities counted together; a large layout is counted in pieces on a
+// spare thread as well.
+constexpr std::size_t kCountPiece = 4096;
+
+// Counts the direct children of `block`: vertices, attributes and other
+// sub-entities belong to their parent and are not counted on their own.
+void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) {
+  const auto n = static_cast<std::size_t>(std::max(0, block.Count()));
+  std::vector<TKindCounts> pieces((n + kCountPiece - 1) / kCountPiece);
+  RunInPieces(n, kCountPiece, 4, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+    CountKinds(block, begin, end, pieces[piece]);
+  });
+  for (const TKindCounts& piece : pieces)
+    for (const auto& [name, count] : piece) counts[std::string(name)] += count;
 }
 
 }  // namespace

@@ -63,6 +63,18 @@ TEST(DrawingSummary, CountsEntitiesOfModelSpacePaperSpacesAndOtherBlocks) {
   EXPECT_EQ(s.Layouts, 3);
 }
 
+TEST(DrawingSummary, CountsALargeModelSpaceInPieces) {
+  // Enough entities to be counted in pieces (on two threads where there are
+  // two), with kinds changing within and across the pieces.
+  TBareImage image;
+  TsgDXFEntity& model = *image.Converter().LayoutBlock(*image.Converter().Layouts(0));
+  const TsgEntityKind kinds[] = {ekLine, ekLine, ekCircle, ekText, ekLine, ekArc, ekArc};
+  for (int i = 0; i < 30001; ++i) model.AddEntity(std::make_unique<TKindEntity>(kinds[i % 7]));
+  const TDrawingSummary s = SummarizeDrawing(image);
+  using Counts = TDrawingSummary::TCounts;
+  EXPECT_EQ(s.ModelEntities, (Counts{{"ARC", 8571}, {"CIRCLE", 4286}, {"LINE", 12858}, {"TEXT", 4286}}));
+}
+
 const THeaderValue* Find(const std::vector<THeaderVariable>& vars, std::string_view name) {
   for (const THeaderVariable& v : vars)
     if (v.Name == name) return &v.Value;

@@ -1,6 +1,5 @@
 // Draw order after a load: sort-entities tables, else model space by Z.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -94,38 +93,26 @@ double MiddleZ(const TFRect& box) {
 
 // Entities measured together; the pieces are shared out between threads.
 constexpr size_t kMeasurePiece = 2048;
-// Lists shorter than this are measured on one thread.
-constexpr size_t kSplitFrom = 4 * kMeasurePiece;
 
 // Measures every child into its middle Z (`z`) and answers the box of them
 // all. Long lists are measured in pieces on a spare thread as well; the
 // pieces' boxes are joined in list order, which gives the box a single pass
-// gives (the bound taken among equal values is the latest in both).
+// gives (of equal bounds the latest is kept either way).
 TFRect MeasureChildren(const Children& children, std::vector<double>& z) {
   const size_t n = children.size();
-  const size_t pieces = (n + kMeasurePiece - 1) / kMeasurePiece;
-  std::vector<TFRect> boxes(pieces);
-  std::atomic<size_t> next{0};
-  auto measure = [&] {
-    for (size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
-         p = next.fetch_add(1, std::memory_order_relaxed)) {
-      TFRect piece;
-      const size_t end = std::min(n, (p + 1) * kMeasurePiece);
-      for (size_t i = p * kMeasurePiece; i < end; ++i) {
-        TFRect box;
-        children[i]->GetBox(box);
-        piece.Add(box);
-        z[i] = MiddleZ(box);
-      }
-      boxes[p] = piece;
+  std::vector<TFRect> boxes((n + kMeasurePiece - 1) / kMeasurePiece);
+  RunInPieces(n, kMeasurePiece, 4, [&](size_t piece, size_t begin, size_t end) {
+    TFRect all;
+    for (size_t i = begin; i < end; ++i) {
+      TFRect box;
+      children[i]->GetBox(box);
+      all.Add(box);
+      z[i] = MiddleZ(box);
     }
-  };
-  if (n >= kSplitFrom)
-    RunOnSpareThreadToo(measure);
-  else
-    measure();
+    boxes[piece] = all;
+  });
   TFRect all;
-  for (const TFRect& piece : boxes) all.Add(piece);
+  for (const TFRect& box : boxes) all.Add(box);
   return all;
 }
 

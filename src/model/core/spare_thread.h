@@ -1,6 +1,9 @@
 // A second thread lent to work that splits, while a core is left over.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 namespace kestrane {
 
 // Marks the current thread as busy with a drawing for as long as it lives
@@ -27,6 +30,27 @@ void RunOnSpareThreadToo(TsgSplitWork work, void* context);
 template <typename F>
 void RunOnSpareThreadToo(F& work) {
   RunOnSpareThreadToo([](void* c) { (*static_cast<F*>(c))(); }, &work);
+}
+
+// Calls `body(piece, begin, end)` for the pieces of `pieceSize` items that
+// cover [0, count), each once, on the spare thread too when there are at
+// least `splitFrom` pieces. Pieces run in no particular order: results kept
+// by piece and joined in piece order do not depend on the threads used.
+template <typename F>
+void RunInPieces(std::size_t count, std::size_t pieceSize, std::size_t splitFrom, F&& body) {
+  const std::size_t pieces = (count + pieceSize - 1) / pieceSize;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
+         p = next.fetch_add(1, std::memory_order_relaxed)) {
+      const std::size_t begin = p * pieceSize;
+      body(p, begin, count - begin < pieceSize ? count : begin + pieceSize);
+    }
+  };
+  if (pieces >= splitFrom)
+    RunOnSpareThreadToo(work);
+  else
+    work();
 }
 
 }  // namespace kestrane
