@@ -196,12 +196,19 @@ class TdxfObject {
   std::unique_ptr<std::array<std::string, 10>> textStore_;
 };
 
+// The values of an entity's numbered groups, as read (0 when absent).
+struct TdxfGroupValues {
+  std::array<TFPoint, 10> Points;       // groups 10-37, by the last digit
+  std::array<double, 20> Reals;         // groups 40-59
+  std::array<std::int32_t, 20> Ints;    // groups 60-79
+};
+
 // Reader of graphical entities: the common pen values.
-class TdxfEntity : public TdxfObject {
+class TdxfEntity : public TdxfObject, public TdxfGroupValues {
  public:
-  std::array<TFPoint, 10> Points{};
-  std::array<double, 20> Reals{};    // groups 40-59
-  std::array<std::int32_t, 20> Ints{};  // groups 60-79
+  // The group values are cleared as one block: a reader is made for every
+  // entity of the file.
+  TdxfEntity() : TdxfGroupValues{} {}
   double Elevation = 0, Thickness = 0;
   TFPoint Extrusion{0, 0, 1};
   double LineWeight = -1;
