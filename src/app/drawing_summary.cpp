@@ -54,8 +54,8 @@ constexpr std::size_t kCountPiece = 4096;
 // sub-entities belong to their parent and are not counted on their own.
 void CountEntities(const TsgDXFEntity& block, TDrawingSummary::TCounts& counts) {
   const auto n = static_cast<std::size_t>(std::max(0, block.Count()));
-  std::vector<TKindCounts> pieces((n + kCountPiece - 1) / kCountPiece);
-  RunInPieces(n, kCountPiece, 4, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+  std::vector<TKindCounts> pieces(PieceCount(n, kCountPiece));
+  RunInPieces(n, kCountPiece, [&](std::size_t piece, std::size_t begin, std::size_t end) {
     CountKinds(block, begin, end, pieces[piece]);
   });
   for (const TKindCounts& piece : pieces)

@@ -359,11 +359,7 @@ TsgDXFLayer* TdxfLoader::LookupLayer(std::string_view name) {
 }
 
 TsgDXFLineType* TdxfLoader::LookupLineType(std::string_view name) {
-  if (lastLineType_) {
-    // Most entities give the spelling the last one gave: compare exactly first.
-    const std::string_view last = lastLineType_->GetName();
-    if (last == name || SameName(last, name)) return lastLineType_;
-  }
+  if (lastLineType_ && SameName(lastLineType_->GetName(), name)) return lastLineType_;
   TsgDXFTable* t = Conv.Table(msLineTypes);
   auto* lt = t ? static_cast<TsgDXFLineType*>(t->FindByName(name)) : nullptr;
   if (!lt) {

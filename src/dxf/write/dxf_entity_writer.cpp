@@ -77,8 +77,7 @@ std::size_t ChunkLength(std::string_view text, std::size_t limit, bool utf8) {
 bool IsByLayer(const TsgDXFLineType* lineType) {
   if (!lineType) return true;
   const std::string_view name = lineType->GetName();
-  // Nearly always spelled in capitals: compare exactly first.
-  return name.size() == 7 && (name == "BYLAYER" || SameName(name, "BYLAYER"));
+  return name.size() == 7 && SameName(name, "BYLAYER");
 }
 
 // The version that introduced a kind that older files must get as their

@@ -100,8 +100,8 @@ constexpr size_t kMeasurePiece = 2048;
 // gives (of equal bounds the latest is kept either way).
 TFRect MeasureChildren(const Children& children, std::vector<double>& z) {
   const size_t n = children.size();
-  std::vector<TFRect> boxes((n + kMeasurePiece - 1) / kMeasurePiece);
-  RunInPieces(n, kMeasurePiece, 4, [&](size_t piece, size_t begin, size_t end) {
+  std::vector<TFRect> boxes(PieceCount(n, kMeasurePiece));
+  RunInPieces(n, kMeasurePiece, [&](size_t piece, size_t begin, size_t end) {
     TFRect all;
     for (size_t i = begin; i < end; ++i) {
       TFRect box;

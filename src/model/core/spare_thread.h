@@ -32,13 +32,19 @@ void RunOnSpareThreadToo(F& work) {
   RunOnSpareThreadToo([](void* c) { (*static_cast<F*>(c))(); }, &work);
 }
 
-// Calls `body(piece, begin, end)` for the pieces of `pieceSize` items that
-// cover [0, count), each once, on the spare thread too when there are at
-// least `splitFrom` pieces. Pieces run in no particular order: results kept
-// by piece and joined in piece order do not depend on the threads used.
+// The number of pieces of `pieceSize` items that cover `count` items.
+constexpr std::size_t PieceCount(std::size_t count, std::size_t pieceSize) {
+  return (count + pieceSize - 1) / pieceSize;
+}
+
+// Calls `body(piece, begin, end)` for the PieceCount(count, pieceSize) pieces
+// that cover [0, count), each once, on the spare thread too when there are at
+// least `splitFrom` pieces (fewer are not worth waking it for). Pieces run in
+// no particular order: results kept by piece and joined in piece order do not
+// depend on the threads used.
 template <typename F>
-void RunInPieces(std::size_t count, std::size_t pieceSize, std::size_t splitFrom, F&& body) {
-  const std::size_t pieces = (count + pieceSize - 1) / pieceSize;
+void RunInPieces(std::size_t count, std::size_t pieceSize, F&& body, std::size_t splitFrom = 4) {
+  const std::size_t pieces = PieceCount(count, pieceSize);
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t p = next.fetch_add(1, std::memory_order_relaxed); p < pieces;
