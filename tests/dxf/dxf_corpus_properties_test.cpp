@@ -69,7 +69,7 @@ std::map<std::string, EzFile> EzdxfProperties(const std::vector<fs::path>& files
     std::ofstream list(listFile);
     for (const fs::path& f : files) list << f.string() << "\n";
   }
-  const fs::path script = fs::path(__FILE__).parent_path() / "ezprops.py";
+  const fs::path script = fs::path(KESTRANE_SOURCE_DIR) / "tests" / "dxf" / "ezprops.py";
   const std::string command =
       "/usr/bin/python3 \"" + script.string() + "\" < \"" + listFile.string() + "\" 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");

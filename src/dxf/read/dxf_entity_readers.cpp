@@ -5,7 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "dxf/read/dxf_objects.h"
+#include "dxf/read/dxf_entity_reader_base.h"
 #include "model/entities/acad_table.h"
 #include "model/entities/acis_entities.h"
 #include "model/entities/arc_dimensions.h"
@@ -33,40 +33,6 @@
 namespace kestrane {
 
 namespace {
-
-constexpr double kRadToDeg = 180.0 / std::numbers::pi;
-
-// Hexadecimal text (DXF 310 chunks) appended as bytes; a stray odd digit is dropped.
-void AppendHexBytes(std::string_view hex, std::vector<std::uint8_t>& out) {
-  auto nibble = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  hex = TrimDxfValue(hex);
-  out.reserve(out.size() + hex.size() / 2);
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
-    if (hi < 0 || lo < 0) break;
-    out.push_back(static_cast<std::uint8_t>(hi << 4 | lo));
-  }
-}
-
-// A point given coordinate by coordinate: X starts it, Y and Z complete it.
-void SetCoordinate(std::vector<TFPoint>& points, int code, double v) {
-  if (code < 20) {
-    points.push_back(TFPoint{v, 0, 0});
-  } else if (!points.empty()) {
-    (code < 30 ? points.back().Y : points.back().Z) = v;
-  }
-}
-
-template <class T>
-T& ModelAs(TdxfObject& o) {
-  return static_cast<T&>(*o.Model);
-}
-
 // ---- line family: POINT, LINE, SOLID, TRACE, 3DFACE, RAY, XLINE
 
 class TdxfPenLine : public TdxfEntity {};
@@ -370,17 +336,6 @@ void ApplyDimOverride(TsgDXFDimensionProperties& p, int code, const TsgCADExtend
   }
 }
 
-// Walks the "1070 code, value" pairs of extended data.
-template <class F>
-void ForEachDimPair(const TsgCADExtendedData* x, F&& f) {
-  if (!x) return;
-  for (int i = 0; i + 1 < x->Count(); ++i)
-    if (x->Code(i) == 1070) {
-      f(static_cast<int>(x->AsInt16(i)), i + 1);
-      ++i;
-    }
-}
-
 class TdxfLeader : public TdxfBasePolyLine {
  public:
   TdxfLeader() {
@@ -526,39 +481,6 @@ class TdxfShape : public TdxfEntity {
 
 // ---- INSERT (and MINSERT), DIMENSION, ACAD_TABLE
 
-class TdxfInsert : public TdxfEntity {
- public:
-  TdxfInsert() : TdxfInsert(std::make_unique<TsgDXFInsert>()) {}
-  explicit TdxfInsert(std::unique_ptr<TsgDXFInsert> model) {
-    SetModel(std::move(model));
-    Reals[1] = Reals[2] = Reals[3] = 1;
-  }
-  void Apply(TdxfLoader& l) override {
-    const std::int32_t columns = Ints[10], rows = Ints[11];
-    if (Model->EntityKind() == ekInsert && !dynamic_cast<TsgCADMInsert*>(Model) &&
-        ((columns > 0 && rows > 1) || (columns > 1 && rows > 0))) {
-      auto m = std::make_unique<TsgCADMInsert>();
-      m->SetColumnCount(columns);
-      m->SetRowCount(rows);
-      m->ColSpacing = Reals[4];
-      m->RowSpacing = Reals[5];
-      SetModel(std::move(m));
-    }
-    TdxfEntity::Apply(l);
-    auto& ins = ModelAs<TsgDXFInsert>(*this);
-    SetBlock(l, ins, TrimDxfValue(Texts[2]));
-    ins.Point = Points[0];
-    ins.PScale = TFPoint{Reals[1], Reals[2], Reals[3]};
-    ins.SetAngle(Reals[10]);
-  }
-
- protected:
-  static void SetBlock(TdxfLoader& l, TsgDXFInsert& ins, std::string_view name) {
-    if (TsgDXFBlock* b = l.Conv.FindBlock(name)) ins.SetBlock(b);
-    else if (!name.empty()) ins.SetBlockName(name);
-  }
-};
-
 class TdxfDimension : public TdxfInsert {
  public:
   TdxfDimension() : TdxfInsert(std::make_unique<TsgDXFDimension>()) { KeepsXData = true; }
@@ -638,464 +560,6 @@ class TdxfArcDimension : public TdxfDimension {
   double ownReals_[2] = {0, 0};
 };
 
-class TdxfAcadTable : public TdxfInsert {
- public:
-  TdxfAcadTable() : TdxfInsert(std::make_unique<TsgDXFAcadTable>()) {}
-  void TakeCode(TdxfLoader& l) override {
-    TdxfReader& r = l.R;
-    auto& t = ModelAs<TsgDXFAcadTable>(*this);
-    const int code = r.Code;
-    if (code == 100) {
-      inTable_ = TrimDxfValue(r.GetString()) == "AcDbTable";
-      return;
-    }
-    if (code == 171) {
-      NextCell(t);
-      if (cell_) cell_->CellType = r.GetInteger() == 1 ? TsgAcadTableCell::kTextCell
-                                                       : TsgAcadTableCell::kBlockCell;
-      return;
-    }
-    if (layoutOpen_) {
-      switch (code) {
-        case 91: rows_ = std::clamp(r.GetInteger(), 0, kMaxCells); return;
-        case 92: if (inTable_) columns_ = std::clamp(r.GetInteger(), 0, kMaxCells); return;
-        case 93: case 94: case 95: case 96:
-          t.OverrideFlags |= r.GetInteger() << (code - 93);
-          return;
-        default: break;
-      }
-    }
-    switch (code) {
-      case 141:
-        if (rows_ > 0) {
-          if (t.RowHeights.size() < static_cast<size_t>(rows_)) t.RowHeights.resize(static_cast<size_t>(rows_));
-          t.RowHeights[static_cast<size_t>(row_)] = r.GetFloat();
-          row_ = (row_ + 1) % rows_;
-        }
-        return;
-      case 142:
-        if (columns_ > 0 && column_ >= 0) {
-          if (t.ColumnWidths.size() < static_cast<size_t>(columns_))
-            t.ColumnWidths.resize(static_cast<size_t>(columns_));
-          t.ColumnWidths[static_cast<size_t>(column_)] = r.GetFloat();
-          if (++column_ >= columns_) {
-            column_ = -1;
-            layoutOpen_ = false;
-            cellRow_ = 0;
-            cellColumn_ = -1;
-          }
-        }
-        return;
-      default: break;
-    }
-    if (cell_ && TakeCellCode(l, *cell_)) return;
-    switch (code) {
-      case 40: t.HorizontalCellMargin = r.GetFloat(); return;
-      case 41: t.VerticalCellMargin = r.GetFloat(); return;
-      case 70: t.FlowDirection = r.GetInteger(); return;
-      case 280: t.TitleSuppressed = r.GetInteger() == 1; return;
-      case 281: t.HeaderSuppressed = r.GetInteger() == 1; return;
-      case 90: t.TableFlags = r.GetInteger(); return;
-      case 342: styleHandle_ = r.GetHandle(); return;
-      case 343: blockHandle_ = r.GetHandle(); return;
-      case 11: case 21: case 31: TdxfInsert::TakeCode(l); return;
-      default: TdxfInsert::TakeCode(l);
-    }
-  }
-  void Apply(TdxfLoader& l) override {
-    HasChildren = false;
-    TdxfInsert::Apply(l);
-    auto& t = ModelAs<TsgDXFAcadTable>(*this);
-    t.HorizontalDirection = Points[1];
-    t.TableStyleHandle = styleHandle_;
-    if (blockHandle_) {
-      const auto it = l.BlocksByRecordHandle.find(blockHandle_);
-      if (it != l.BlocksByRecordHandle.end()) t.SetBlock(it->second);
-    }
-  }
-
- private:
-  // Rows and columns come from the file; the cells they imply are capped so
-  // that a damaged count cannot ask for more than a table can show.
-  static constexpr std::int32_t kMaxCells = 1 << 15;
-
-  void NextCell(TsgDXFAcadTable& t) {
-    if (columns_ <= 0) return;
-    if (++cellColumn_ >= columns_) {
-      cellColumn_ = 0;
-      ++cellRow_;
-    }
-    if (cellRow_ >= std::max(rows_, 1) || static_cast<std::int64_t>(t.Cells.size()) >= kMaxCells) {
-      cell_ = nullptr;
-      return;
-    }
-    t.Cells.emplace_back();
-    cell_ = &t.Cells.back();
-  }
-  bool TakeCellCode(TdxfLoader& l, TsgAcadTableCell& c) {
-    TdxfReader& r = l.R;
-    auto lw = [&] { return LineWeightFromHundredths(r.GetInteger()); };
-    TsgAcadTableCellStyle& s = c.Style;
-    const int code = r.Code;
-    switch (code) {
-      case 1: case 3: {
-        std::string store;
-        c.Text += l.Decode(r.GetString(), store);
-        return true;
-      }
-      case 7: {
-        std::string store;
-        s.TextStyle = dynamic_cast<TsgDXFStyle*>(
-            l.FindTableItem(msTextStyles, TrimDxfValue(l.Decode(r.GetString(), store))));
-        return true;
-      }
-      case 140: s.TextHeight = r.GetFloat(); return true;
-      case 144: c.BlockScale = r.GetFloat(); return true;
-      case 145: c.Rotation = r.GetFloat(); return true;
-      case 170: s.Alignment = r.GetInteger(); return true;
-      case 172: c.Flags = r.GetInteger(); return true;
-      case 173: c.Merged = r.GetInteger(); return true;
-      case 174: c.AutoFit = r.GetInteger() == 1; return true;
-      case 175: c.ColumnSpan = r.GetInteger(); return true;
-      case 176: c.RowSpan = r.GetInteger(); return true;
-      case 177: c.OverrideFlags = r.GetInteger(); return true;
-      case 178: c.VirtualEdge = r.GetInteger() == 1; return true;
-      case 179: return true;  // attribute definition count: the 331 groups say it
-      case 63: s.FillColor = ColorFromIndex(r.GetInteger()); return true;
-      case 64: s.ContentColor = ColorFromIndex(r.GetInteger()); return true;
-      case 65: case 66: case 67: case 68: case 69:
-        s.Borders[static_cast<size_t>(code - 64)].Color = ColorFromIndex(r.GetInteger());
-        return true;
-      case 274: case 275: case 276: case 277: case 278: case 279:
-        s.Borders[static_cast<size_t>(code - 274)].LineWeight = lw();
-        return true;
-      case 283: s.FillOn = r.GetInteger() == 1; return true;
-      case 284: case 285: case 286: case 287: case 288: case 289:
-        s.Borders[static_cast<size_t>(code - 284)].Visible = r.GetInteger() == 1;
-        return true;
-      case 300: {
-        std::string store;
-        if (c.Attributes.empty()) c.Attributes.emplace_back();
-        c.Attributes.back().Value = std::string(l.Decode(r.GetString(), store));
-        return true;
-      }
-      case 331: c.Attributes.emplace_back().AttdefHandle = r.GetHandle(); return true;
-      case 340: c.BlockRecordHandle = r.GetHandle(); return true;
-      case 344: return true;  // field objects are read later, with OBJECTS
-      default: return false;
-    }
-  }
-
-  TsgAcadTableCell* cell_ = nullptr;
-  std::int32_t rows_ = 0, columns_ = 0, row_ = 0, column_ = 0;
-  std::int32_t cellRow_ = 0, cellColumn_ = -1;
-  bool layoutOpen_ = true, inTable_ = false;
-  THandle styleHandle_ = 0, blockHandle_ = 0;
-};
-
-// ---- MTEXT, TOLERANCE
-
-// Blocks of table entities lay their texts out by the table's rules: an
-// anonymous block named "*T" and a digit, or "*TsgTbl...".
-bool IsTableBlock(const TsgDXFBlock& b) {
-  const std::string_view n = b.GetName();
-  const bool anonymous = (b.Flags() & 1) != 0 || (!n.empty() && n[0] == '*');
-  if (!anonymous || n.size() < 3 || (n[1] != 'T' && n[1] != 't')) return false;
-  return (n[2] >= '0' && n[2] <= '9') || n.starts_with("*TsgTbl");
-}
-
-class TdxfMText : public TdxfEntity {
- public:
-  TdxfMText() : TdxfMText(std::make_unique<TsgDXFMText>()) {}
-  explicit TdxfMText(std::unique_ptr<TsgDXFMText> model) {
-    SetModel(std::move(model));
-    Points[1] = cnstFPointUnset;
-    Reals[4] = 1;   // line spacing factor
-    Ints[13] = 1;   // line spacing style
-  }
-  void TakeCode(TdxfLoader& l) override {
-    TdxfReader& r = l.R;
-    // The text comes in chunks of 250: every group 3 in order, then the group 1.
-    if (r.Code == 3) {
-      std::string store;
-      chunks_ += l.Decode(r.GetString(), store);
-      return;
-    }
-    TdxfEntity::TakeCode(l);
-  }
-  void Apply(TdxfLoader& l) override {
-    TdxfEntity::Apply(l);
-    auto& m = ModelAs<TsgDXFMText>(*this);
-    const std::string_view name = TrimDxfValue(Texts[7]);
-    if (auto* s = dynamic_cast<TsgDXFStyle*>(l.FindTableItem(msTextStyles, name))) m.SetStyle(s);
-    else if (!name.empty()) m.SetStyleName(name);
-    m.Point = Points[0];
-    m.Height = Reals[0];
-    m.RectWidth = Reals[1];
-    m.SetAngle(Reals[10]);
-    if (!IsUnset(Points[1])) m.SetDirection(Points[1]);
-    m.Attachment = static_cast<std::uint8_t>(Ints[11]);
-    m.LineSpacingFactor = Reals[4];
-    m.LineSpacingStyle = static_cast<std::uint8_t>(Ints[13]);
-    m.TextValue = std::move(chunks_);
-    m.TextValue += Texts[1];
-    for (const TdxfObject* p = Parent; p; p = p->Parent)
-      if (auto* b = dynamic_cast<const TsgDXFBlock*>(p->Model)) {
-        if (IsTableBlock(*b)) m.AlternativeLayout = 1;
-        break;
-      }
-  }
-
- protected:
-  std::string chunks_;
-};
-
-class TdxfTolerance : public TdxfMText {
- public:
-  TdxfTolerance() : TdxfMText(std::make_unique<TsgDXFTolerance>()) { KeepsXData = true; }
-  void TakeCode(TdxfLoader& l) override { TdxfEntity::TakeCode(l); }
-  void Apply(TdxfLoader& l) override {
-    TdxfEntity::Apply(l);
-    auto& t = ModelAs<TsgDXFTolerance>(*this);
-    t.TextValue = std::string(Texts[1]);
-    t.Point = Points[0];
-    if (!IsUnset(Points[1])) t.SetDirection(Points[1]);
-    const std::string_view style = TrimDxfValue(Texts[3]);
-    if (!style.empty()) t.SetDimStyle(l.Conv.ObtainDimStyle(style));
-    ForEachDimPair(XData.get(), [&](int code, int i) {
-      const TsgCADExtendedData& x = *XData;
-      switch (code) {
-        case 40: t.Scale = std::fabs(x.AsDouble(i)); break;
-        case 140: t.Height = std::fabs(x.AsDouble(i)); break;
-        case 176: t.TextColor = ColorFromIndex(x.AsInt16(i)); break;
-        case 340: {
-          TsgDXFGroup* styles = l.Conv.Sections(msTextStyles);
-          for (int k = 0; styles && k < styles->Count(); ++k)
-            if (auto* s = dynamic_cast<TsgDXFStyle*>(styles->Items(k)); s && s->Handle() == x.AsHandle(i))
-              t.SetStyle(s);
-          break;
-        }
-        default: break;
-      }
-    });
-  }
-};
-
-// ---- HATCH, MPOLYGON
-
-class TdxfHatch : public TdxfEntity {
- public:
-  explicit TdxfHatch(bool mpolygon) : mpolygon_(mpolygon) {
-    auto model = mpolygon ? std::make_unique<TsgCADMPolygon>() : std::make_unique<TsgCADHatch>();
-    hatch_ = model.get();
-    SetModel(std::move(model));
-  }
-  void TakeCode(TdxfLoader& l) override {
-    TdxfReader& r = l.R;
-    const int code = r.Code;
-    auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
-    TsgCADHatch* const hatch = hatch_;
-    if (code == 91 && phase_ == 0) {
-      phase_ = 1;
-      pathsLeft_ = r.GetInteger();
-      return;
-    }
-    if (code == 92 && phase_ == 1) {
-      path_ = &poly.AddBoundaryList(r.GetInteger());
-      curve_ = nullptr;
-      afterSpline_ = false;
-      --pathsLeft_;
-      return;
-    }
-    if (phase_ == 1 && path_ && TakeBoundaryCode(l, *path_)) return;
-    if (phase_ == 1 && (code == 75 || code == 76 || code == 98)) phase_ = 2;
-    switch (code) {
-      case 2: poly.SetHatchName(TrimDxfValue(l.Decode(r.GetString(), TextStore(2)))); return;
-      case 70:
-        if (!mpolygon_ && r.GetInteger() != 0 && phase_ == 0) {
-          // A solid-filled HATCH is a curve polygon.
-          auto solid = std::make_unique<TsgCADCurvePolygon>();
-          solid->SetHatchName(poly.HatchName());
-          solid->SolidFill = true;
-          SetModel(std::move(solid));
-          hatch_ = nullptr;
-        }
-        if (!mpolygon_) ModelAs<TsgCADCurvePolygon>(*this).SolidFill = r.GetInteger() != 0;
-        return;
-      case 71:
-        if (mpolygon_) poly.SolidFill = r.GetInteger() != 0;
-        else if (hatch) hatch->Associative = r.GetInteger() != 0;
-        return;
-      case 450: poly.GradientFlag = static_cast<std::uint8_t>(r.GetInteger()); poly.BeginGradientColors(); return;
-      case 460: poly.GradientAngle = r.GetFloat() * kRadToDeg; return;
-      case 461: poly.GradientUnshifted = std::fabs(r.GetFloat()) < 1e-6 ? 1 : 0; return;
-      case 462: poly.GradientTint = r.GetFloat(); return;
-      case 452: poly.GradientOneColor = r.GetInteger() != 0; return;
-      case 470: poly.GradientName = std::string(TrimDxfValue(r.GetString())); return;
-      case 63:
-        if (auto* mp = dynamic_cast<TsgCADMPolygon*>(Model)) mp->FillColor = ColorFromIndex(r.GetInteger());
-        else poly.AddGradientColorIndex(r.GetInteger());
-        return;
-      case 421: poly.AddGradientTrueColor(static_cast<std::uint32_t>(r.GetInteger()) & 0xFFFFFF); return;
-      default: break;
-    }
-    if (hatch) {
-      TsgCADHatchPatternData& pd = hatch->PatternData();
-      switch (code) {
-        case 52: pd.PatternAngle = r.GetFloat(); return;
-        case 41: pd.PatternScale = r.GetFloat(); return;
-        case 53: pd.Pattren.emplace_back().LineAngle = r.GetFloat(); return;
-        case 43: case 44: case 45: case 46:
-          if (!pd.Pattren.empty()) {
-            TsgHatchPatternLine& pl = pd.Pattren.back();
-            const double v = r.GetFloat();
-            if (code == 43) pl.BasePoint.X = v;
-            else if (code == 44) pl.BasePoint.Y = v;
-            else if (code == 45) pl.Offset.X = v;
-            else pl.Offset.Y = v;
-          }
-          return;
-        case 49: if (!pd.Pattren.empty()) pd.Pattren.back().Lines.push_back(r.GetFloat()); return;
-        case 79: return;
-        case 75: hatch->HatchStyle = r.GetInteger(); return;
-        case 76: hatch->PatternType = r.GetInteger(); return;
-        case 77: hatch->PatternDouble = r.GetInteger() != 0; return;
-        case 47: hatch->PixelSize = r.GetFloat(); return;
-        case 10: case 20: case 30:
-          if (phase_ == 2) {
-            if (code == 10) hatch->SeedPoints.push_back(TFPoint{r.GetFloat(), 0, 0});
-            else if (!hatch->SeedPoints.empty()) hatch->SeedPoints.back().Y = r.GetFloat();
-            return;
-          }
-          break;
-        default: break;
-      }
-    }
-    if (mpolygon_ && phase_ >= 1 && (code == 11 || code == 21)) {
-      (code == 11 ? poly.Offset.X : poly.Offset.Y) = r.GetFloat();
-      return;
-    }
-    TdxfEntity::TakeCode(l);
-  }
-  void Apply(TdxfLoader& l) override {
-    TdxfEntity::Apply(l);
-    auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
-    poly.Elevation = Points[0].Z;
-    if (hatch_) hatch_->PatternData().Name = hatch_->HatchName();
-  }
-
- private:
-  // Codes of one boundary path; false for codes that belong to the hatch.
-  bool TakeBoundaryCode(TdxfLoader& l, Tsg2DBoundaryList& path) {
-    TdxfReader& r = l.R;
-    const int code = r.Code;
-    if (code == 72) {
-      StartCurve(path, r.GetInteger());
-      return true;
-    }
-    if (code == 93) {
-      if (!curve_ && (path.IsPolylinePath() || mpolygon_)) StartCurve(path, 0);
-      return true;
-    }
-    if (code == 97) {
-      // A spline edge of a newer drawing is followed by its fit-point count.
-      if (afterSpline_ && l.Conv.HeadVarStruct.ACADVer > acR2007) {
-        afterSpline_ = false;
-        return true;
-      }
-      curve_ = nullptr;
-      if (pathsLeft_ <= 0) phase_ = 2;
-      return true;
-    }
-    if (code == 330) {
-      path.SourceHandles.push_back(r.GetHandle());
-      return true;
-    }
-    if (!curve_) return false;
-    const double v = r.GetFloat();
-    switch (curve_->EdgeType()) {
-      case btPolyline: {
-        auto& p = static_cast<Tsg2DPolyline&>(*curve_);
-        if (code == 10) p.Points.push_back(TF2DPoint{v, 0});
-        else if (code == 20 && !p.Points.empty()) p.Points.back().Y = v;
-        else if (code == 42) p.Bulges.push_back(v);
-        else if (code == 73) p.Closed = r.GetInteger() != 0;
-        else if (mpolygon_ && (code == 11 || code == 21)) return false;
-        else return false;
-        return true;
-      }
-      case btLine: {
-        auto& p = static_cast<Tsg2DLine&>(*curve_);
-        if (code == 10) p.StartPoint.X = v;
-        else if (code == 20) p.StartPoint.Y = v;
-        else if (code == 11) p.EndPoint.X = v;
-        else if (code == 21) p.EndPoint.Y = v;
-        else return false;
-        return true;
-      }
-      case btCircularArc:
-      case btEllipticArc: {
-        auto& a = static_cast<Tsg2DArc&>(*curve_);
-        auto* e = curve_->EdgeType() == btEllipticArc ? static_cast<Tsg2DEllipse*>(curve_) : nullptr;
-        if (code == 10) a.CenterPoint.X = v;
-        else if (code == 20) a.CenterPoint.Y = v;
-        else if (code == 11 && e) e->MajorPoint.X = v;
-        else if (code == 21 && e) e->MajorPoint.Y = v;
-        else if (code == 40) (e ? e->Ratio : a.Radius) = v;
-        else if (code == 50) a.StartParam = v;
-        else if (code == 51) a.EndParam = v;
-        else if (code == 73) a.CounterClockWise = r.GetInteger() != 0;
-        else return false;
-        return true;
-      }
-      case btSpline: {
-        auto& s = static_cast<Tsg2DSpline&>(*curve_);
-        if (code == 10) s.ControlPoints.push_back(TF2DPoint{v, 0});
-        else if (code == 20 && !s.ControlPoints.empty()) s.ControlPoints.back().Y = v;
-        else if (code == 11) s.FitPoints.push_back(TF2DPoint{v, 0});
-        else if (code == 21 && !s.FitPoints.empty()) s.FitPoints.back().Y = v;
-        else if (code == 12) s.StartTangent.X = v;
-        else if (code == 22) s.StartTangent.Y = v;
-        else if (code == 13) s.EndTangent.X = v;
-        else if (code == 23) s.EndTangent.Y = v;
-        else if (code == 40) s.Knots.push_back(v);
-        else if (code == 42) s.Weights.push_back(v);
-        else if (code == 73) s.Rational = r.GetInteger() != 0;
-        else if (code == 74) s.Periodic = r.GetInteger() != 0;
-        else if (code == 94) s.Degree = static_cast<std::uint8_t>(std::clamp(r.GetInteger(), 0, 255));
-        else if (code == 95 || code == 96) return true;
-        else return false;
-        return true;
-      }
-    }
-    return false;
-  }
-  void StartCurve(Tsg2DBoundaryList& path, std::int32_t type) {
-    afterSpline_ = false;
-    if (mpolygon_ || path.IsPolylinePath()) {
-      // In a polyline path group 72 says whether bulges follow.
-      if (!curve_ || curve_->EdgeType() != btPolyline) curve_ = path.AddNew<Tsg2DPolyline>();
-      return;
-    }
-    switch (type) {
-      case btLine: curve_ = path.AddNew<Tsg2DLine>(); break;
-      case btCircularArc: curve_ = path.AddNew<Tsg2DArc>(); break;
-      case btEllipticArc: curve_ = path.AddNew<Tsg2DEllipse>(); break;
-      case btSpline: curve_ = path.AddNew<Tsg2DSpline>(); afterSpline_ = true; break;
-      default: curve_ = path.AddNew<Tsg2DPolyline>(); break;
-    }
-  }
-
-  bool mpolygon_;
-  // The model as a hatch; none once a solid fill has replaced it by a curve polygon.
-  TsgCADHatch* hatch_ = nullptr;
-  int phase_ = 0;  // 0 before the boundary, 1 in it, 2 after it
-  std::int32_t pathsLeft_ = 0;
-  Tsg2DBoundaryList* path_ = nullptr;
-  Tsg2DCurve* curve_ = nullptr;
-  bool afterSpline_ = false;
-};
-
 // ---- WIPEOUT, IMAGE
 
 class TdxfWipeout : public TdxfBasePolyLine {
@@ -1144,49 +608,6 @@ class TdxfImageEnt : public TdxfWipeout {
     else if (r.Code == 310) AppendHexBytes(r.GetString(), im.Picture);
     else TdxfWipeout::TakeCode(l);
   }
-};
-
-// ---- VIEWPORT, OLE2FRAME
-
-class TdxfViewport : public TdxfEntity {
- public:
-  TdxfViewport() {
-    SetModel(std::make_unique<TsgDXFViewport>());
-    Ints[8] = Ints[9] = 1;  // status and number
-  }
-  void TakeCode(TdxfLoader& l) override {
-    TdxfReader& r = l.R;
-    auto& v = ModelAs<TsgDXFViewport>(*this);
-    switch (r.Code) {
-      case 90: flags_ = r.GetInteger(); return;
-      case 331: case 341: v.FrozenLayers.push_back(r.GetHandle()); return;
-      case 340: v.ClippingBoundaryHandle = r.GetHandle(); return;
-      default: TdxfEntity::TakeCode(l);
-    }
-  }
-  void Apply(TdxfLoader& l) override {
-    TdxfEntity::Apply(l);
-    auto& v = ModelAs<TsgDXFViewport>(*this);
-    v.PSpaceCenter = Points[0];
-    v.MSpaceCenter = Points[2];
-    v.SetViewDirection(Points[6]);
-    v.ViewTarget = Points[7];
-    v.PSpaceWidth = Reals[0];
-    v.PSpaceHeight = Reals[1];
-    v.LensLength = Reals[2] != 0 ? Reals[2] : v.LensLength;
-    v.FrontClipPlane = Reals[3];
-    v.BackClipPlane = Reals[4];
-    v.MSpaceHeight = Reals[5];
-    v.ViewTwistAngle = Reals[11];
-    v.StatusField = Ints[8];
-    v.ThisID = Ints[9];
-    v.SetFlags(flags_);
-    // The viewport keeps its handle from the file at once: layouts refer to it.
-    if (Handle) v.RegisterHandle(l.Conv);
-  }
-
- private:
-  std::int32_t flags_ = 0;
 };
 
 class TdxfOLE : public TdxfEntity {
@@ -1377,7 +798,7 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"3DLINE", &Make<TdxfLine>},
     {"3DSOLID", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXF3dSolid>()); }},
     {"ACAD_PROXY_ENTITY", &Make<TdxfProxy>},
-    {"ACAD_TABLE", &Make<TdxfAcadTable>},
+    {"ACAD_TABLE", &MakeAcadTableReader},
     {"ARC", &Make<TdxfArc>},
     {"ARC_DIMENSION", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfArcDimension>(std::make_unique<TsgDXFArcDimension>()); }},
     {"ATTDEF", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfAttdef>(std::make_unique<TsgDXFAttdef>()); }},
@@ -1389,7 +810,7 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"DWFUNDERLAY", [] { return MakeUnderlayReader(TsgUnderlayFormat::Dwf); }},
     {"ELLIPSE", &Make<TdxfEllipse>},
     {"EXTRUDEDSURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Extruded); }},
-    {"HATCH", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfHatch>(false); }},
+    {"HATCH", [] { return MakeHatchReader(false); }},
     {"HELIX", &Make<TdxfHelix>},
     {"IMAGE", &Make<TdxfImageEnt>},
     {"INSERT", &Make<TdxfInsert>},
@@ -1401,8 +822,8 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"LWPOLYLINE", &Make<TdxfLWPline>},
     {"MESH", &MakeMeshReader},
     {"MLINE", &Make<TdxfMLine>},
-    {"MPOLYGON", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfHatch>(true); }},
-    {"MTEXT", &Make<TdxfMText>},
+    {"MPOLYGON", [] { return MakeHatchReader(true); }},
+    {"MTEXT", &MakeMTextReader},
     {"MULTILEADER", &MakeMultiLeaderReader},
     {"OLE2FRAME", &Make<TdxfOLE>},
     {"OLEFRAME", &Make<TdxfOLE>},
@@ -1420,10 +841,10 @@ constexpr TEntityReaderRow kEntityReaders[] = {
     {"SURFACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfACIS>(std::make_unique<TsgDXFRegion>()); }},
     {"SWEPTSURFACE", [] { return MakeSurfaceReader(TsgSurfaceType::Swept); }},
     {"TEXT", &Make<TdxfText>},
-    {"TOLERANCE", &Make<TdxfTolerance>},
+    {"TOLERANCE", &MakeToleranceReader},
     {"TRACE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfSolid>(std::make_unique<TsgDXFTrace>()); }},
     {"VERTEX", &Make<TdxfVertex>},
-    {"VIEWPORT", &Make<TdxfViewport>},
+    {"VIEWPORT", &MakeViewportReader},
     {"WIPEOUT", &Make<TdxfWipeout>},
     {"XLINE", []() -> std::unique_ptr<TdxfObject> { return std::make_unique<TdxfRay>(std::make_unique<TsgDXFXline>()); }},
 };

@@ -247,6 +247,12 @@ TdxfReaderMaker EntityReaderMaker(std::string_view name);
 std::unique_ptr<TdxfObject> MakeMultiLeaderReader();
 std::unique_ptr<TdxfObject> MakeMLeaderStyleReader();
 std::unique_ptr<TdxfObject> MakeMeshReader();
+// Readers of tables, multiline texts and tolerances, hatches and viewports.
+std::unique_ptr<TdxfObject> MakeAcadTableReader();
+std::unique_ptr<TdxfObject> MakeMTextReader();
+std::unique_ptr<TdxfObject> MakeToleranceReader();
+std::unique_ptr<TdxfObject> MakeHatchReader(bool mpolygon);
+std::unique_ptr<TdxfObject> MakeViewportReader();
 // Readers of underlays and their definitions, lights, section planes and
 // surfaces (files of their own).
 enum class TsgUnderlayFormat : std::uint8_t;

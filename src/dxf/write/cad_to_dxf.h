@@ -131,6 +131,9 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteLeader(const class TsgDXFLeader& leader);
   void WriteTolerance(const class TsgDXFTolerance& tolerance);
   void WriteHatch(const class TsgCADPolyPolygon& hatch);
+  void WriteMText(const class TsgDXFMText& text);
+  void WriteViewport(const class TsgDXFViewport& viewport);
+  void WriteAcadTable(const class TsgDXFAcadTable& table);
   void WriteImage(const class TsgCADWipeout& image);
   void WriteMLine(const class TsgCADMLine& mline);
   void WriteMultiLeader(const class TsgCADMultiLeader& leader);

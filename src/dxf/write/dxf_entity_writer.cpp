@@ -5,6 +5,7 @@
 
 #include "dxf/write/cad_to_dxf.h"
 #include "dxf/write/dxf_writer_output.h"
+#include "model/entities/acad_table.h"
 #include "model/tables/block.h"
 #include "model/core/cad_image.h"
 #include "model/entities/circular_entities.h"
@@ -39,39 +40,6 @@ namespace kestrane {
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-
-// Multiline texts are cut into pieces of at most this many bytes (group 3).
-constexpr std::size_t kMTextChunk = 250;
-
-// The byte count of the longest run at the front of `text` of at most `limit`
-// bytes that does not split a character: a UTF-8 sequence when the output is
-// UTF-8, an escape "\U+XXXX" or a double-byte character otherwise.
-std::size_t ChunkLength(std::string_view text, std::size_t limit, bool utf8) {
-  if (text.size() <= limit) return text.size();
-  std::size_t cut = limit;
-  if (utf8) {
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  } else {
-    // Move back over an escape that the cut would split.
-    for (std::size_t back = 1; back < 7 && back <= cut; ++back) {
-      if (text.substr(cut - back, 3) == "\\U+" && back < 7) {
-        cut -= back;
-        break;
-      }
-    }
-    // A lead byte of a double-byte code page just before the cut: keep them together.
-    if (cut > 0 && static_cast<unsigned char>(text[cut - 1]) >= 0x81) {
-      std::size_t high = 0;
-      while (high < cut && static_cast<unsigned char>(text[cut - 1 - high]) >= 0x81) ++high;
-      if (high % 2 == 1 && high < cut) {
-        // Odd run of high bytes: ambiguous only in double-byte code pages; cutting
-        // one earlier never splits a pair there and is harmless elsewhere.
-        --cut;
-      }
-    }
-  }
-  return cut == 0 ? limit : cut;
-}
 
 // Whether a linetype is the default of entities, BYLAYER (left out of the file).
 bool IsByLayer(const TsgDXFLineType* lineType) {
@@ -406,87 +374,15 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       WriteExtrusion(e.GetExtrusion());
       return;
     }
-    case ekMText: {
-      const auto& e = static_cast<const TsgDXFMText&>(entity);
-      WriteEntityHeader(e, "MTEXT", "MText");
-      WritePoint3(10, e.Point);
-      WriteFloat(40, e.Height);
-      // Pieces of at most 250 bytes as written, never splitting a character.
-      std::string text;
-      if (utf8_) {
-        AppendCodePageToUtf8(text, e.TextValue, codePage_);
-      } else {
-        text = e.TextValue;
-      }
-      std::string_view rest = text;
-      const bool wasUtf8 = utf8_;
-      utf8_ = false;  // already converted
-      while (rest.size() >= kMTextChunk) {
-        const std::size_t n = ChunkLength(rest, kMTextChunk, wasUtf8);
-        WriteString(3, rest.substr(0, n));
-        rest.remove_prefix(n);
-      }
-      WriteString(1, rest);
-      utf8_ = wasUtf8;
-      if (e.HasDirection()) {
-        WriteFloat(50, e.TextAngle());
-      } else {
-        WriteFloat(50, e.Angle());
-      }
-      WriteFloat(41, e.RectWidth);
-      if (e.Style()) WriteString(7, CleanName(e.Style()->GetName()));
-      WriteInt(71, e.Attachment);
-      if (e.HasDirection()) WritePoint3(11, e.Direction());
-      WriteExtrusion(e.GetExtrusion());
-      WriteInt(73, e.LineSpacingStyle);
-      WriteFloat(44, e.LineSpacingFactor);
+    case ekMText:
+      WriteMText(static_cast<const TsgDXFMText&>(entity));
       return;
-    }
     case ekInsert:
       WriteInsert(static_cast<const TsgDXFInsert&>(entity));
       return;
-    case ekViewport: {
-      const auto& e = static_cast<const TsgDXFViewport&>(entity);
-      if (e.ThisID == 1) overallViewport_ = true;
-      WriteEntityHeader(e, "VIEWPORT", "Viewport");
-      WritePoint3(10, e.PSpaceCenter);
-      WriteFloat(40, e.PSpaceWidth);
-      WriteFloat(41, e.PSpaceHeight);
-      WriteInt(68, e.StatusField);
-      WriteInt(69, e.ThisID);
-      if (Version() < acR2000) {
-        // Before 2000 the view of a viewport is the ACAD "MVIEW" extended data.
-        WriteString(1001, "ACAD");
-        WriteString(1000, "MVIEW");
-        WriteString(1002, "{");
-        WriteInt(1070, 16);
-        WritePoint3(1010, e.ViewTarget);
-        WritePoint3(1010, e.ViewDirection());
-        for (double v : {e.ViewTwistAngle, e.MSpaceHeight, e.MSpaceCenter.X, e.MSpaceCenter.Y,
-                         e.LensLength, e.FrontClipPlane, e.BackClipPlane})
-          WriteFloat(1040, v);
-        for (int v : {0, 100, 1, 3, 0, 0, 0, 0}) WriteInt(1070, v);  // view mode .. isopair
-        for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0}) WriteFloat(1040, v);  // snap, grid
-        WriteInt(1070, 0);  // hidden lines removed when plotted
-        WriteString(1002, "{");  // frozen layers: none kept in this form
-        WriteString(1002, "}");
-        WriteString(1002, "}");
-        return;
-      }
-      WritePoint2(12, e.MSpaceCenter);
-      WritePoint3(16, e.ViewDirection());
-      WritePoint3(17, e.ViewTarget);
-      WriteFloat(42, e.LensLength);
-      WriteFloat(43, e.FrontClipPlane);
-      WriteFloat(44, e.BackClipPlane);
-      WriteFloat(45, e.MSpaceHeight);
-      WriteFloat(51, e.ViewTwistAngle);
-      WriteInt(90, e.Flags());
-      // Group 331 holds the frozen layers in every version that has them.
-      for (THandle h : e.FrozenLayers) WriteHandle(331, h);
-      WriteHandle(340, e.ClippingBoundaryHandle);
+    case ekViewport:
+      WriteViewport(static_cast<const TsgDXFViewport&>(entity));
       return;
-    }
     case ekOle2Frame: {
       const auto& e = static_cast<const TsgDXFOle2Frame&>(entity);
       if (Version() < acR13) return;
@@ -559,8 +455,7 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       WriteSectionObject(static_cast<const TsgCADSectionObject&>(entity));
       return;
     case ekAcadTable:
-      // Written as a reference to the block that holds the table's drawing.
-      WriteInsert(static_cast<const TsgDXFInsert&>(entity));
+      WriteAcadTable(static_cast<const TsgDXFAcadTable&>(entity));
       return;
     case ekSeqend:
     case ekXref:
