@@ -27,13 +27,14 @@ std::string Dxf(std::initializer_list<const char*> lines) {
 const std::string kSource = Dxf({
     "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1027", "0", "ENDSEC",
     "0", "SECTION", "2", "ENTITIES",
-    // Every common group, in an order of its own; a colour index beside a true colour.
+    // Every common group, in an order of its own; a colour index beside a true colour;
+    // transparency (from 2004) as a value and by block.
     "0", "LINE", "5", "A", "100", "AcDbEntity", "8", "0", "420", "1193046", "62", "183",
-    "60", "1", "48", "2.5", "370", "0", "6", "DASHDOT2", "430", "RAL$RAL 1000",
+    "60", "1", "48", "2.5", "370", "0", "6", "DASHDOT2", "430", "RAL$RAL 1000", "440", "33554559",
     "100", "AcDbLine", "10", "0", "20", "0", "30", "0", "11", "1", "21", "1", "31", "0",
     // By-block values on a text.
     "0", "TEXT", "5", "B", "100", "AcDbEntity", "8", "0", "6", "BYBLOCK", "62", "0",
-    "370", "-2", "100", "AcDbText", "10", "0", "20", "0", "30", "0", "40", "1", "1", "T",
+    "370", "-2", "440", "16777216", "100", "AcDbText", "10", "0", "20", "0", "30", "0", "40", "1", "1", "T",
     "100", "AcDbText",
     // A point's linetype and line weight.
     "0", "POINT", "5", "C", "100", "AcDbEntity", "8", "0", "6", "CONTINUOUS", "370", "-2",
@@ -82,7 +83,7 @@ std::vector<Record> EntityRecords(const std::string& dxf) {
 // The common groups after the layer (before R13 the whole record has them), and those that
 // stand after the entity's own subclass marker.
 Record CommonGroups(const Record& record, Record* late = nullptr) {
-  static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 370, 420, 430};
+  static const std::set<int> kCommon = {6, 8, 48, 60, 62, 67, 370, 420, 430, 440};
   Record common;
   int markers = 0;
   for (const Pair& p : record) {
@@ -105,8 +106,8 @@ TEST(DxfEntityProperties, CommonGroupsInTheirOrderAndWhatEachVersionKeeps) {
   const Case cases[] = {
       {acR2013,
        {{{6, "DASHDOT2"}, {62, "183"}, {370, "0"}, {48, "2.5"}, {60, "1"}, {420, "1193046"},
-         {430, "RAL$RAL 1000"}},
-        {{6, "BYBLOCK"}, {62, "0"}, {370, "-2"}},
+         {430, "RAL$RAL 1000"}, {440, "33554559"}},
+        {{6, "BYBLOCK"}, {62, "0"}, {370, "-2"}, {440, "16777216"}},
         {{6, "CONTINUOUS"}, {370, "-2"}},
         {{420, "10813440"}},
         none}},

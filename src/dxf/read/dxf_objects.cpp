@@ -246,6 +246,8 @@ void TdxfEntity::TakeCode(TdxfLoader& l) {
     TrueColor = r.GetInteger() & 0xFFFFFF;
   } else if (code == 430) {
     ColorName = InternColorBookName(TrimDxfValue(r.GetString()));
+  } else if (code == 440) {
+    Transparency = r.GetInteger();
   } else if (code >= 1000 && code <= 1071) {
     if (KeepsXData) AddXData(l);
   } else {
@@ -305,6 +307,7 @@ void TdxfEntity::Apply(TdxfLoader& l) {
     e.SetColorCAD(ColorFromIndex(Color));
   }
   e.SetLineWeight(LineWeightFromHundredths(LineWeight));
+  e.SetTransparency(Transparency);
   e.SetExtrusion(Extrusion);
   if (auto* pen = AsPenLine(e)) {
     pen->Point = Points[0];

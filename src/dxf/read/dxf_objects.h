@@ -216,6 +216,7 @@ class TdxfEntity : public TdxfObject, public TdxfGroupValues {
   bool ColorGiven = false;  // group 62 was present
   std::int32_t TrueColor = -1;
   const std::string* ColorName = nullptr;  // group 430, interned
+  std::int32_t Transparency = TsgDXFEntity::kTransparencyByLayer;  // group 440
   double LTScale = 1;
   // Extended data (groups 1000-1071), kept only by readers that use it.
   bool KeepsXData = false;

@@ -176,6 +176,11 @@ void TsgCADtoDXF::WriteEntityProperties(const TsgDXFEntity& entity) {
     WriteInt(420, TrueColorToRGB(color));
     if (color.ColorBook) WriteString(430, *color.ColorBook);
   }
+  // Transparency came with 2004.
+  std::int32_t transparency = entity.Transparency();
+  if (from && transparency == TsgDXFEntity::kTransparencyByLayer) transparency = from->Transparency();
+  if (transparency != TsgDXFEntity::kTransparencyByLayer && Version() >= acR2004)
+    WriteInt(440, transparency);
 }
 
 void TsgCADtoDXF::WriteEntityHeader(const TsgDXFEntity& entity, std::string_view name,

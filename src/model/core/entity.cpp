@@ -69,6 +69,7 @@ TsgCADExtendedData& TsgDXFEntity::EnsureExtendedData() {
 void TsgDXFEntity::AssignEntity(const TsgDXFEntity& source) {
   SetLineWeight(source.LineWeight());
   SetLineTypeScale(source.LineTypeScale());
+  SetTransparency(source.Transparency());
 }
 
 void TsgDXFEntity::NotifyRenamed(std::string_view oldName) {

@@ -56,6 +56,11 @@ class TsgDXFEntity {
   virtual void SetColorCAD(const TsgColorCAD&) {}
   virtual double LineWeight() const { return fLineWeightByLayer; }
   virtual void SetLineWeight(double) {}
+  // Transparency as DXF group 440 holds it (0x01000000 by block, 0x02000000 |
+  // alpha a value of its own); kTransparencyByLayer when the entity has none.
+  static constexpr std::int32_t kTransparencyByLayer = -1;
+  virtual std::int32_t Transparency() const { return kTransparencyByLayer; }
+  virtual void SetTransparency(std::int32_t) {}
   virtual double LineTypeScale() const { return 1.0; }
   virtual void SetLineTypeScale(double) {}
   virtual TsgDXFLayer* Layer() const { return nullptr; }
@@ -142,6 +147,8 @@ class TsgDXFObjectEntity : public TsgDXFEntity {
   void SetStatus(std::uint8_t s) override { status_ = s; }
   std::int32_t Flags() const override { return flags_; }
   void SetFlags(std::int32_t f) override { flags_ = f; }
+  std::int32_t Transparency() const override { return transparency_; }
+  void SetTransparency(std::int32_t t) override { transparency_ = t; }
   void SetVisible(bool on) override;
   bool Visible() const override { return (flags_ & kInvisibleFlag) == 0; }
 
@@ -176,6 +183,9 @@ class TsgDXFObjectEntity : public TsgDXFEntity {
   // stored form of LineWeightToStored; kept here, where it fills what would be
   // padding, so that no entity grows for it.
   std::int16_t lineWeight_ = -1;
+
+ private:
+  std::int32_t transparency_ = kTransparencyByLayer;
 };
 
 // Adds a colour (default BYLAYER).
