@@ -45,7 +45,13 @@ class TdxfAcadTable : public TdxfInsert {
         return TdxfInsert::TakeCode(l);
       case Part::Layout: return TakeLayoutCode(l, t);
       case Part::Cell: return TakeCellCode(l, t);
-      case Part::Value: return TakeValueCode(l);
+      case Part::Value:
+        // A value cut short ends where the next cell starts.
+        if (code == 171) {
+          part_ = Part::Cell;
+          return TakeCellCode(l, t);
+        }
+        return TakeValueCode(l);
     }
   }
   void Apply(TdxfLoader& l) override {
