@@ -47,7 +47,8 @@ constexpr NewerKind kNewerKinds[] = {{"ARC_DIMENSION", "INSERT", true},
 // kind by one entity; "" where it becomes several.
 std::string WrittenType(std::string_view type, TsgCADFileVersion version) {
   if (type == "HELIX") return "SPLINE";
-  if (type == "ACAD_TABLE") return "INSERT";
+  // Tables are ACAD_TABLE from 2004 and the block reference that shows them before.
+  if (type == "ACAD_TABLE" && version < acR2004) return "INSERT";
   if (type == "MPOLYGON") return "HATCH";
   if (version < acR2000)
     for (const NewerKind& k : kNewerKinds)

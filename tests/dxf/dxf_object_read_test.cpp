@@ -121,7 +121,8 @@ TEST_F(DxfObjectRead, TableStyleAndCellStyles) {
   EXPECT_EQ(data.Borders[0].LineWeight, 0.25);
   EXPECT_FALSE(data.Borders[0].Visible);
   EXPECT_EQ(data.Borders[0].Color.Value, 6);
-  EXPECT_EQ(ts->CellStyle(TsgDXFAcadTableStyle::kHeaderRow).TextHeight, 0.4);
+  EXPECT_EQ(ts->CellStyle(TsgDXFAcadTableStyle::kTitleRow).TextHeight, 0.4)
+      << "the cell styles come as data, title, header";
 }
 
 TEST_F(DxfObjectRead, SortTableOrdersModelSpace) {

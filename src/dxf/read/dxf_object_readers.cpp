@@ -127,7 +127,7 @@ class TdxfMLStyle : public TdxfObject {
   std::string lineType_;
 };
 
-// TABLESTYLE: the style's own values, then the data, header and title cell
+// TABLESTYLE: the style's own values, then the data, title and header cell
 // styles in this order, each starting with its text style (group 7).
 class TdxfAcadTableStyle : public TdxfObject {
  public:
@@ -136,56 +136,83 @@ class TdxfAcadTableStyle : public TdxfObject {
     auto& s = static_cast<TsgDXFAcadTableStyle&>(*Model);
     TdxfReader& r = l.R;
     const int code = r.Code;
-    TsgAcadTableCellStyle& cell = s.CellStyle(cell_ < 0 ? 0 : cell_);
     if (code == 7) {
-      ++cell_;
-      s.CellStyle(cell_).TextStyle = dynamic_cast<TsgDXFStyle*>(
-          l.FindTableItem(msTextStyles, TrimDxfValue(r.GetString())));
-    } else if (code == 2) {
+      // A fourth cell style has no place in the model: its values are dropped.
+      cell_ = cell_ < 3 ? cell_ + 1 : 3;
+      if (cell_ < 3)
+        CellStyle(s).TextStyle = dynamic_cast<TsgDXFStyle*>(
+            l.FindTableItem(msTextStyles, TrimDxfValue(TextOf(l))));
+      return;
+    }
+    if (cell_ >= 0) {
+      if (cell_ < 3 && TakeCellStyleCode(l, CellStyle(s))) return;
+      if (cell_ >= 3 && IsCellStyleCode(code)) return;
+    }
+    if (code == 2) {
       s.SetName(TrimDxfValue(r.GetString()));
     } else if (code == 3) {
       s.Description = TextOf(l);
+      ownValues_ = true;
     } else if (code == 40) {
       s.HorizontalCellMargin = r.GetFloat();
+      ownValues_ = true;
     } else if (code == 41) {
       s.VerticalCellMargin = r.GetFloat();
+      ownValues_ = true;
     } else if (code == 70) {
       s.FlowDirection = r.GetInteger();
+      ownValues_ = true;
     } else if (code == 71) {
       s.Flags = r.GetInteger();
-      flagsRead_ = true;
+      ownValues_ = true;
     } else if (code == 280) {
-      // Newer files put a version (280) before the flags; the 280 after them
-      // suppresses the title.
-      if (flagsRead_) s.TitleSuppressed = r.GetInteger() != 0;
+      // Newer files put a version (280) before the description and flags;
+      // the 280 after them suppresses the title.
+      if (ownValues_) s.TitleSuppressed = r.GetInteger() != 0;
       else s.Version = r.GetInteger();
     } else if (code == 281) {
       s.HeaderSuppressed = r.GetInteger() != 0;
-    } else if (cell_ >= 0 && code == 140) {
-      cell.TextHeight = r.GetFloat();
-    } else if (cell_ >= 0 && code == 170) {
-      cell.Alignment = r.GetInteger();
-    } else if (cell_ >= 0 && code == 62) {
-      cell.ContentColor = ColorFromIndex(r.GetInteger());
-    } else if (cell_ >= 0 && code == 63) {
-      cell.FillColor = ColorFromIndex(r.GetInteger());
-    } else if (cell_ >= 0 && code == 283) {
-      cell.FillOn = r.GetInteger() != 0;
-    } else if (cell_ >= 0 && code >= 274 && code <= 279) {
-      cell.Borders[static_cast<size_t>(code - 274)].LineWeight =
-          LineWeightFromHundredths(r.GetInteger());
-    } else if (cell_ >= 0 && code >= 284 && code <= 289) {
-      cell.Borders[static_cast<size_t>(code - 284)].Visible = r.GetInteger() != 0;
-    } else if (cell_ >= 0 && code >= 64 && code <= 69) {
-      cell.Borders[static_cast<size_t>(code - 64)].Color = ColorFromIndex(r.GetInteger());
     } else {
       TdxfObject::TakeCode(l);
     }
   }
 
  private:
+  static bool IsCellStyleCode(int code) {
+    return code == 140 || code == 170 || code == 62 || code == 63 || code == 283 || code == 90 ||
+           code == 91 || code == 1 || (code >= 274 && code <= 289) || (code >= 64 && code <= 69);
+  }
+  TsgAcadTableCellStyle& CellStyle(TsgDXFAcadTableStyle& s) const {
+    return s.CellStyle(TsgDXFAcadTableStyle::kFileOrder[static_cast<size_t>(cell_)]);
+  }
+  static bool TakeCellStyleCode(TdxfLoader& l, TsgAcadTableCellStyle& cell) {
+    TdxfReader& r = l.R;
+    const int code = r.Code;
+    switch (code) {
+      case 140: cell.TextHeight = r.GetFloat(); return true;
+      case 170: cell.Alignment = r.GetInteger(); return true;
+      case 62: cell.ContentColor = ColorFromIndex(r.GetInteger()); return true;
+      case 63: cell.FillColor = ColorFromIndex(r.GetInteger()); return true;
+      case 283: cell.FillOn = r.GetInteger() != 0; return true;
+      case 90: cell.DataType = r.GetInteger(); return true;
+      case 91: cell.UnitType = r.GetInteger(); return true;
+      case 1: cell.Format = TextOf(l); return true;
+      default: break;
+    }
+    if (code >= 274 && code <= 279) {
+      cell.Borders[static_cast<size_t>(code - 274)].LineWeight = LineWeightFromHundredths(r.GetInteger());
+    } else if (code >= 284 && code <= 289) {
+      cell.Borders[static_cast<size_t>(code - 284)].Visible = r.GetInteger() != 0;
+    } else if (code >= 64 && code <= 69) {
+      cell.Borders[static_cast<size_t>(code - 64)].Color = ColorFromIndex(r.GetInteger());
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   int cell_ = -1;
-  bool flagsRead_ = false;
+  bool ownValues_ = false;
 };
 
 // SORTENTSTABLE: after its subclass marker, 331 names an entity and 5 the

@@ -495,6 +495,7 @@ void TsgCADtoDXF::WriteClasses() {
     std::string_view dxfName, className, application;
     int proxyFlags, entity;
     TsgCADFileVersion from = acR13;
+    bool tableStyles = false;  // only when the drawing has table styles
   };
   static constexpr ClassRow kClasses[] = {
       {"IMAGE", "RasterImage", "ISM", 2175, 1},
@@ -502,6 +503,8 @@ void TsgCADtoDXF::WriteClasses() {
       {"WIPEOUT", "Wipeout", "\"WipeOut\"", 2175, 1},
       {"WIPEOUTVARIABLES", "WipeoutVariables", "\"WipeOut\"", 0, 0},
       {"MPOLYGON", "MPolygon", "\"AcMPolygonObj15\"", 3071, 1},
+      {"TABLESTYLE", "TableStyle", "ObjectDBX Classes", 2047, 0, acR2000, true},
+      {"ACAD_TABLE", "Table", "ObjectDBX Classes", 1025, 1, acR2004, true},
       {"MULTILEADER", "MLeader", "ACDB_MLEADER_CLASS", 1025, 1, acR2000},
       {"MLEADERSTYLE", "MLeaderStyle", "ACDB_MLEADERSTYLE_CLASS", 4095, 0, acR2000},
       {"ARC_DIMENSION", "ArcDimension", "ObjectDBX Classes", 1025, 1, acR2000},
@@ -516,15 +519,17 @@ void TsgCADtoDXF::WriteClasses() {
       {"LIGHT", "Light", "SCENEOE", 1025, 1, acR2000},
       {"SECTIONOBJECT", "Section", "ObjectDBX Classes", 1025, 1, acR2000},
   };
+  const std::size_t tableStyles = TableStyles().size();
   WriteSectionStart("CLASSES");
   for (const ClassRow& c : kClasses) {
-    if (Version() < c.from) continue;
+    if (Version() < c.from || (c.tableStyles && tableStyles == 0)) continue;
     WriteString(0, "CLASS");
     WriteString(1, c.dxfName);
     WriteString(2, std::string("AcDb") + std::string(c.className));
     WriteString(3, c.application);
     WriteInt(90, c.proxyFlags);
-    if (Version() >= acR2004) WriteInt(91, 1);
+    if (Version() >= acR2004)
+      WriteInt(91, c.dxfName == "TABLESTYLE" ? static_cast<std::int64_t>(tableStyles) : 1);
     WriteInt(280, 0);
     WriteInt(281, c.entity);
   }

@@ -134,6 +134,17 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteMText(const class TsgDXFMText& text);
   void WriteViewport(const class TsgDXFViewport& viewport);
   void WriteAcadTable(const class TsgDXFAcadTable& table);
+  // One cell of a table: the form of files before 2007, or with its value
+  // between CELL_VALUE and ACVALUE_END from 2007.
+  void WriteTableCell(const class TsgAcadTableCell& cell);
+  // A cell style value by its group code, as cells override them.
+  void WriteCellStyleValue(int code, const class TsgAcadTableCellStyle& style);
+  // A text of any length: pieces of 250 bytes in group 3, the rest in `code`.
+  void WriteTableText(int code, std::string_view text);
+  // The drawing's table styles that the version holds (from 2000), and the
+  // ACAD_TABLESTYLE dictionary with them in OBJECTS.
+  std::vector<const class TsgDXFAcadTableStyle*> TableStyles();
+  void WriteTableStyles(THandle dictionary, THandle root);
   void WriteImage(const class TsgCADWipeout& image);
   void WriteMLine(const class TsgCADMLine& mline);
   void WriteMultiLeader(const class TsgCADMultiLeader& leader);

@@ -8,6 +8,7 @@
 #include "model/core/converter.h"
 #include "model/objects/dictionary.h"
 #include "model/objects/plot_settings.h"
+#include "model/objects/table_style.h"
 #include "model/entities/raster_entities.h"
 #include "model/tables/table_records.h"
 
@@ -115,6 +116,8 @@ void TsgCADtoDXF::WriteObjects() {
       imageDefs.push_back(def);
   const THandle imageDict = imageDefs.empty() ? 0 : HandleOf(nullptr);
   const THandle mleaderStyles = Version() >= acR2000 && HasMLeaderStyles() ? HandleOf(nullptr) : 0;
+  // The table styles keep the handle of the drawing's dictionary of them.
+  const THandle tableStyles = TableStyles().empty() ? 0 : HandleOf(conv.Sections(msTableStyles));
 
   dictionaryStart(root, 0);
   if (imageDict) entry("ACAD_IMAGE_DICT", imageDict);
@@ -124,6 +127,7 @@ void TsgCADtoDXF::WriteObjects() {
   entry("ACAD_MLINESTYLE", mlineStyles);
   if (layouts) entry("ACAD_LAYOUT", layoutDict);
   if (mleaderStyles) entry("ACAD_MLEADERSTYLE", mleaderStyles);
+  if (tableStyles) entry("ACAD_TABLESTYLE", tableStyles);
   std::vector<THandle> underlayDicts;
   if (Version() >= acR2000 && HasUnderlayDefinitions()) WriteUnderlayDictionaryEntries(underlayDicts);
 
@@ -183,6 +187,7 @@ void TsgCADtoDXF::WriteObjects() {
   }
 
   if (mleaderStyles) WriteMLeaderStyles(mleaderStyles, root);
+  if (tableStyles) WriteTableStyles(tableStyles, root);
   if (!underlayDicts.empty()) WriteUnderlayDefinitions(underlayDicts, root);
 
   if (imageDict) {
@@ -207,6 +212,63 @@ void TsgCADtoDXF::WriteObjects() {
     }
   }
   WriteSectionEnd();
+}
+
+void TsgCADtoDXF::WriteTableStyles(THandle dictionary, THandle root) {
+  const std::vector<const TsgDXFAcadTableStyle*> styles = TableStyles();
+  // Entry names must be unique and not empty.
+  std::vector<std::string> names;
+  std::vector<std::string> taken;
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    std::string name(styles[i]->GetName());
+    for (std::size_t n = i + 1; name.empty() || std::find(taken.begin(), taken.end(), UpperName(name)) != taken.end(); ++n)
+      name = "TableStyle" + std::to_string(n);
+    taken.push_back(UpperName(name));
+    names.push_back(std::move(name));
+  }
+  WriteString(0, "DICTIONARY");
+  WriteHandle(5, dictionary);
+  WriteHandle(330, root);
+  WriteSubclass("Dictionary");
+  WriteInt(281, 1);
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    WriteString(3, names[i]);
+    WriteHandle(350, HandleOf(styles[i]));
+  }
+  for (const TsgDXFAcadTableStyle* s : styles) {
+    WriteString(0, "TABLESTYLE");
+    WriteHandle(5, HandleOf(s));
+    WriteHandle(330, dictionary);
+    WriteSubclass("TableStyle");
+    if (Version() >= acR2010) WriteInt(280, s->Version);
+    WriteString(3, s->Description);
+    WriteInt(70, s->FlowDirection);
+    WriteInt(71, s->Flags);
+    WriteFloat(40, s->HorizontalCellMargin);
+    WriteFloat(41, s->VerticalCellMargin);
+    WriteInt(280, s->TitleSuppressed ? 1 : 0);
+    WriteInt(281, s->HeaderSuppressed ? 1 : 0);
+    for (const int row : TsgDXFAcadTableStyle::kFileOrder) {
+      const TsgAcadTableCellStyle& c = s->CellStyle(row);
+      WriteName(7, c.TextStyle ? c.TextStyle->GetName() : std::string_view("Standard"));
+      WriteFloat(140, c.TextHeight);
+      WriteInt(170, c.Alignment);
+      WriteInt(62, ColorIndexToWrite(c.ContentColor));
+      WriteInt(63, ColorIndexToWrite(c.FillColor));
+      WriteInt(283, c.FillOn ? 1 : 0);
+      if (Version() >= acR2007) {
+        WriteInt(90, c.DataType);
+        WriteInt(91, c.UnitType);
+        WriteString(1, c.Format);
+      }
+      for (int i = 0; i < TsgAcadTableCellStyle::kBorderCount; ++i) {
+        const TsgCellBorderParam& b = c.Borders[static_cast<std::size_t>(i)];
+        WriteInt(274 + i, LineWeightCode(b.LineWeight));
+        WriteInt(284 + i, b.Visible ? 1 : 0);
+        WriteInt(64 + i, ColorIndexToWrite(b.Color));
+      }
+    }
+  }
 }
 
 void TsgCADtoDXF::WriteLayoutObject(TsgDXFLayout& layout, const std::string& name, int position,

@@ -32,6 +32,10 @@ class TsgAcadTableCellStyle {
   TsgColorCAD ContentColor = ColorFromIndex(7);
   TsgColorCAD FillColor = ColorFromIndex(clByBlock);
   bool FillOn = false;
+  // How values of such cells are kept and shown (table styles of files from 2007).
+  std::int32_t DataType = 512;  // DXF 90 (512: general)
+  std::int32_t UnitType = 0;    // DXF 91
+  std::string Format;           // DXF 1
   std::array<TsgCellBorderParam, kBorderCount> Borders;
 };
 
@@ -52,7 +56,10 @@ class TsgDXFAcadTableStyle : public TsgDXFDictionaryItem {
   double VerticalCellMargin = 0.06;    // DXF 41
   bool TitleSuppressed = false;   // DXF 280
   bool HeaderSuppressed = false;  // DXF 281
-  std::int32_t Version = 0;       // DXF 280 in newer files before the flags
+  std::int32_t Version = 0;       // DXF 280 in newer files before the description
+
+  // The cell styles in the order TABLESTYLE objects give them.
+  static constexpr int kFileOrder[3] = {kDataRow, kTitleRow, kHeaderRow};
 
   // Indices other than 0 to 2 give the data row style.
   TsgAcadTableCellStyle& CellStyle(int index) {
