@@ -24,10 +24,12 @@ import enum
 import math
 import os
 from dataclasses import dataclass, field
-from typing import Any, Iterable, Iterator
+from typing import Any, Iterator, Optional
 
 import ezdxf
 from ezdxf.lldxf import tagger
+
+import accepted
 
 REL_TOL = 1e-9
 ABS_TOL = 1e-9
@@ -63,6 +65,7 @@ class Difference:
     file: str = ""
     target: str = ""
     out_kind: str = ""
+    accepted: str = ""      # key of the accepted.py entry that accepts the record
 
 
 @dataclass
@@ -140,7 +143,7 @@ def load(path: str) -> Loaded:
     recovered = False
     try:
         doc = ezdxf.readfile(path)
-    except ezdxf.DXFStructureError:
+    except Exception:  # ezdxf's plain reader raises more than DXFStructureError on damage
         from ezdxf import recover
         doc, _auditor = recover.readfile(path)
         recovered = True
@@ -281,108 +284,224 @@ def entity_handle(e) -> str:
     return (e.dxf.get("handle") or "").upper()
 
 
+def _signature(e) -> str:
+    """The entity's values with reals to 9 significant digits, to find unchanged entities."""
+    def rounded(v):
+        if isinstance(v, float):
+            return float(f"{v:.9g}")
+        if isinstance(v, tuple):
+            return tuple(rounded(x) for x in v)
+        return v
+    attrs, extra = entity_values(e)
+    return repr((e.dxftype(), rounded(tuple(sorted(attrs.items()))), rounded(tuple(sorted(extra.items())))))
+
+
+_MAX_LIKENESS_PAIRS = 40000
+
+
+def _likeness(a: tuple, b: tuple) -> int:
+    """How many values two entities share (each given as its DXF attributes and other values)."""
+    n = 0
+    for x, y in zip(a, b):
+        n += sum(1 for k, v in x.items() if k in y and same(v, y[k]))
+    return n
+
+
+def _pairs_by_likeness(s_list: list, o_list: list) -> Iterator[tuple[Any, Any]]:
+    """Each source entity in turn takes the output entity that shares most values with it (the
+    earliest of equals); the unpaired ones come out with None on the other side."""
+    o_values = [entity_values(e) for e in o_list]
+    free = list(range(len(o_list)))
+    for e in s_list:
+        if not free:
+            yield e, None
+            continue
+        values = entity_values(e)
+        best = max(free, key=lambda i: (_likeness(values, o_values[i]), -i))
+        free.remove(best)
+        yield e, o_list[best]
+    for i in free:
+        yield None, o_list[i]
+
+
 def _pairs_by_order(src: list, out: list, kind_of) -> Iterator[tuple[Any, Any]]:
     """Pairs entities by their order within each kind (kind_of maps a source kind to the kind
-    the target writes it as); the unpaired ones come out with None on the other side."""
+    the target writes it as); the unpaired ones come out with None on the other side.
+
+    A writer may put entities in another order (by draw order, say), so entities whose values
+    are all the same are paired first, then the rest by the values they share where the groups
+    are small enough, and by their order otherwise.
+    """
     groups: dict[str, tuple[list, list]] = {}
     for e in src:
         groups.setdefault(kind_of(e.dxftype()), ([], []))[0].append(e)
     for e in out:
         groups.setdefault(e.dxftype(), ([], []))[1].append(e)
     for s_list, o_list in groups.values():
+        if s_list and o_list:
+            by_signature: dict[str, list] = {}
+            for i, e in enumerate(o_list):
+                by_signature.setdefault(_signature(e), []).append(i)
+            rest_s, taken = [], set()
+            for e in s_list:
+                matches = by_signature.get(_signature(e))
+                if matches:
+                    i = matches.pop(0)
+                    taken.add(i)
+                    yield e, o_list[i]
+                else:
+                    rest_s.append(e)
+            s_list = rest_s
+            o_list = [e for i, e in enumerate(o_list) if i not in taken]
+            if len(s_list) * len(o_list) <= _MAX_LIKENESS_PAIRS:
+                yield from _pairs_by_likeness(s_list, o_list)
+                continue
         for i in range(max(len(s_list), len(o_list))):
             yield (s_list[i] if i < len(s_list) else None, o_list[i] if i < len(o_list) else None)
+
+
+def _lwpolyline_points(polyline) -> tuple:
+    """A 2D POLYLINE's vertices in the form of an LWPOLYLINE's (x, y, start width, end width,
+    bulge), to compare an LWPOLYLINE with the POLYLINE a target without LWPOLYLINE writes."""
+    return plain([(v.dxf.location.x, v.dxf.location.y, v.dxf.start_width, v.dxf.end_width,
+                   v.dxf.bulge) for v in polyline.vertices])
 
 
 class Comparison:
     """Compares one source drawing with one output drawing; the records go into diffs."""
 
-    def __init__(self, source: Loaded, output: Loaded, target: str | None = None, file: str = "",
-                 kind_in_target=None):
+    def __init__(self, source: Loaded, output: Loaded, target: str | None = None, file: str = ""):
         self.source = source
         self.output = output
         self.target = target or output.version
         self.file = file or os.path.basename(source.path)
         self.by_handle = source.has_handles and output.has_handles
-        # For pairing by order: the kind the target writes a source kind as (accepted.py knows).
-        self.kind_in_target = kind_in_target or (lambda kind, target: kind)
         self.diffs: list[Difference] = []
+        self.src_blocks = blocks_by_name(source.doc)
+        self.out_blocks = blocks_by_name(output.doc)
+        # Anonymous blocks may be numbered anew: source name -> output name, both upper case,
+        # learnt from the INSERTs and DIMENSIONs that refer to them.
+        self.block_pairs: dict[str, str] = {}
+        self._kinds_in_block: dict[str, frozenset] = {}
 
-    def add(self, what: str, kind: str, **kw) -> None:
-        self.diffs.append(Difference(what, kind, file=self.file, target=self.target, **kw))
+    # What accepted.py's tests ask about the source drawing.
+    def source_block_holds(self, block: str, kinds: frozenset) -> bool:
+        name = block.split(" > ")[0].upper()
+        src_name = next((s for s, o in self.block_pairs.items() if o == name), name)
+        if src_name not in self._kinds_in_block:
+            blk = self.src_blocks.get(src_name)
+            self._kinds_in_block[src_name] = frozenset(e.dxftype() for e in blk) if blk else frozenset()
+        return bool(self._kinds_in_block[src_name] & kinds)
+
+    def source_kinds(self) -> set:
+        return {e.dxftype() for blk in self.src_blocks.values() for e in blk}
+
+    def add(self, what: str, kind: str, s=None, o=None, **kw) -> None:
+        d = Difference(what, kind, file=self.file, target=self.target, **kw)
+        entry = accepted.accepting_entry(accepted.Context(d, s, o, self))
+        d.accepted = entry.key if entry else ""
+        self.diffs.append(d)
+
+    def _ordered_blocks(self) -> Iterator[tuple[Optional[Any], Optional[Any]]]:
+        """(source block, output block) pairs: named blocks first, so that the anonymous ones are
+        met under the names their references give them."""
+        used: set[str] = set()
+        for name, blk in self.src_blocks.items():
+            if not accepted.is_anonymous(name):
+                used.add(name)
+                yield blk, self.out_blocks.get(name)
+        pending = [n for n in self.src_blocks if accepted.is_anonymous(n)]
+        while pending:
+            known = [n for n in pending if n in self.block_pairs] or pending
+            for name in known:
+                out_name = self.block_pairs.get(name, name)
+                out = self.out_blocks.get(out_name) if out_name not in used else None
+                used.add(out_name)
+                pending.remove(name)
+                yield self.src_blocks[name], out
+        for name, blk in self.out_blocks.items():
+            if name not in used:
+                yield None, blk
 
     def run(self) -> list[Difference]:
-        src_blocks = blocks_by_name(self.source.doc)
-        out_blocks = blocks_by_name(self.output.doc)
-        for name, blk in src_blocks.items():
-            out_blk = out_blocks.get(name)
-            if out_blk is not None:
-                self.compare_entity(blk.block, out_blk.block, blk.name)
+        out_index: dict[str, tuple[Any, str]] = {}
         if self.by_handle:
-            self._pair_by_handle(src_blocks, out_blocks)
-        else:
-            for name in list(src_blocks) + [n for n in out_blocks if n not in src_blocks]:
-                s = list(src_blocks[name]) if name in src_blocks else []
-                o = list(out_blocks[name]) if name in out_blocks else []
-                block = src_blocks[name].name if name in src_blocks else out_blocks[name].name
-                kind_of = lambda k: self.kind_in_target(k, self.target)
-                for se, oe in _pairs_by_order(s, o, kind_of):
+            for blk in self.out_blocks.values():
+                for e in blk:
+                    out_index[entity_handle(e)] = (e, blk.name)
+        seen: set[str] = set()
+        for src_blk, out_blk in self._ordered_blocks():
+            block = (src_blk if src_blk is not None else out_blk).name
+            if src_blk is not None and out_blk is not None:
+                self.compare_entity(src_blk.block, out_blk.block, block)
+            if self.by_handle:
+                for e in src_blk or ():
+                    h = entity_handle(e)
+                    o = out_index.get(h)
+                    if o is not None:
+                        seen.add(h)
+                        self._check_block(e, o[1], block)
+                    self._pair(e, o[0] if o else None, block)
+            else:
+                kind_of = lambda k: accepted.kind_in_target(k, self.target)
+                for se, oe in _pairs_by_order(list(src_blk or ()), list(out_blk or ()), kind_of):
                     self._pair(se, oe, block)
+        if self.by_handle:
+            for h, (e, block) in out_index.items():
+                if h not in seen:
+                    self._pair(None, e, block)
         return self.diffs
 
-    def _pair_by_handle(self, src_blocks, out_blocks) -> None:
-        out_index: dict[str, tuple[Any, str]] = {}
-        for blk in out_blocks.values():
-            for e in blk:
-                out_index[entity_handle(e)] = (e, blk.name)
-        seen: set[str] = set()
-        for blk in src_blocks.values():
-            for e in blk:
-                h = entity_handle(e)
-                o = out_index.get(h)
-                if o is None:
-                    self._pair(e, None, blk.name)
-                    continue
-                seen.add(h)
-                if o[1].upper() != blk.name.upper():
-                    self.add("value", e.dxftype(), attribute="block", source=blk.name, output=o[1],
-                             handle=h, block=blk.name)
-                self._pair(e, o[0], blk.name)
-        for h, (e, block) in out_index.items():
-            if h not in seen:
-                self._pair(None, e, block)
+    def _check_block(self, e, out_block: str, block: str) -> None:
+        want = self.block_pairs.get(block.upper(), block.upper())
+        if out_block.upper() != want:
+            self.add("value", e.dxftype(), e, None, attribute="block", source=block,
+                     output=out_block, handle=entity_handle(e), block=block)
 
     def _pair(self, s, o, block: str) -> None:
         if s is None:
-            self.add("new", o.dxftype(), handle=entity_handle(o), block=block)
+            self.add("new", o.dxftype(), None, o, handle=entity_handle(o), block=block)
         elif o is None:
-            self.add("lost", s.dxftype(), handle=entity_handle(s), block=block)
+            self.add("lost", s.dxftype(), s, None, handle=entity_handle(s) if self.source.has_handles else "",
+                     block=block)
         else:
             self.compare_entity(s, o, block)
+
+    def _learn_block_pair(self, s, o) -> None:
+        for key in ("name", "geometry"):
+            if not (s.dxf.is_supported(key) and o.dxf.is_supported(key)):
+                continue
+            sn, on = s.dxf.get(key), o.dxf.get(key)
+            if accepted.is_anonymous(sn) and accepted.is_anonymous(on):
+                self.block_pairs.setdefault(sn.upper(), on.upper())
 
     def compare_entity(self, s, o, block: str) -> None:
         kind = s.dxftype()
         handle = entity_handle(s) if self.source.has_handles else ""
+        if kind in ("INSERT", "DIMENSION"):
+            self._learn_block_pair(s, o)
         if o.dxftype() != kind:
-            self.add("kind", kind, out_kind=o.dxftype(), handle=handle, block=block)
+            self.add("kind", kind, s, o, out_kind=o.dxftype(), handle=handle, block=block)
         s_attrs, s_extra = entity_values(s)
         o_attrs, o_extra = entity_values(o)
         keys = set(s_attrs) | set(o_attrs)
         extra_keys = set(s_extra) | set(o_extra)
         if o.dxftype() != kind:
             # Another kind: only the values both kinds hold can be compared.
+            if kind == "LWPOLYLINE" and o.dxftype() == "POLYLINE":
+                o_extra["vertices"] = _lwpolyline_points(o)
             keys = {k for k in keys if s.dxf.is_supported(k) and o.dxf.is_supported(k)}
             extra_keys = set(s_extra) & set(o_extra)
         for key in sorted(keys):
             sv = s_attrs[key] if key in s_attrs else dxf_default(s, key)
             ov = o_attrs[key] if key in o_attrs else dxf_default(o, key)
             if not same(sv, ov):
-                self.add("value", kind, attribute=key, source=sv, output=ov, handle=handle,
+                self.add("value", kind, s, o, attribute=key, source=sv, output=ov, handle=handle,
                          block=block, out_kind=o.dxftype(), where=first_difference(sv, ov))
         for key in sorted(extra_keys):
             sv, ov = s_extra.get(key), o_extra.get(key)
             if not same(sv, ov):
-                self.add("value", kind, attribute=key, source=sv, output=ov, handle=handle,
+                self.add("value", kind, s, o, attribute=key, source=sv, output=ov, handle=handle,
                          block=block, out_kind=o.dxftype(), where=first_difference(sv, ov))
         if kind == "INSERT" and o.dxftype() == "INSERT":
             self._compare_attribs(s, o, block)
@@ -402,9 +521,8 @@ class Comparison:
             self._pair(sa, oa, f"{block} > {where}")
 
 
-def compare(source: Loaded, output: Loaded, target: str | None = None, file: str = "",
-            kind_in_target=None) -> list[Difference]:
-    return Comparison(source, output, target, file, kind_in_target).run()
+def compare(source: Loaded, output: Loaded, target: str | None = None, file: str = "") -> list[Difference]:
+    return Comparison(source, output, target, file).run()
 
 
 def compare_paths(source_path: str, output_path: str, target: str | None = None) -> list[Difference]:
