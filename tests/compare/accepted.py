@@ -39,11 +39,30 @@ WIREFRAME_KINDS = frozenset({"LINE", "ARC", "CIRCLE", "ELLIPSE", "SPLINE", "POLY
 NAME_REFERENCES = frozenset({"layer", "linetype", "style", "dimstyle", "name", "geometry",
                              "text_style", "block", "mline_style_name"})
 
+# The standard arrowhead blocks a dimension style may name: the writer completes a style with
+# the block of its arrow where the drawing has none.
+ARROW_BLOCKS = frozenset({
+    "_CLOSEDFILLED", "_CLOSEDBLANK", "_CLOSED", "_DOT", "_ARCHTICK", "_OBLIQUE", "_OPEN",
+    "_ORIGIN", "_ORIGIN2", "_OPEN90", "_OPEN30", "_DOTSMALL", "_DOTBLANK", "_SMALL", "_BOXBLANK",
+    "_BOXFILLED", "_DATUMBLANK", "_DATUMFILLED", "_INTEGRAL",
+})
+
+# Common entity values R12 has no group for (370, 48, 440, 420, 430, 390, 347, 348, 284, 60).
+R12_MISSING_ATTRIBUTES = frozenset({
+    "lineweight", "ltscale", "transparency", "true_color", "color_name", "plotstyle_handle",
+    "material_handle", "visualstyle_handle", "shadow_mode", "invisible",
+})
+
 _UNICODE_ESCAPE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
+# The %% control codes of texts: degree, plus-minus and diameter signs.
+_PERCENT_CODES = re.compile(r"%%([dDpPcC])")
+_PERCENT_SIGNS = {"d": "\u00b0", "p": "\u00b1", "c": "\u2205"}
 
 
 def _unescaped(text: str) -> str:
-    return _UNICODE_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), text)
+    text = _UNICODE_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), text)
+    text = _PERCENT_CODES.sub(lambda m: _PERCENT_SIGNS[m.group(1).lower()], text)
+    return text.replace("\u2300", "\u2205")  # the diameter sign has two code points
 
 
 def is_anonymous(name: Any) -> bool:
@@ -99,6 +118,27 @@ def _same_mtext_rotation(ctx: Context) -> bool:
     return same(ctx.source.get_rotation() % 360.0, ctx.output.get_rotation() % 360.0)
 
 
+def _r12_name(ctx: Context) -> bool:
+    s, o = ctx.diff.source, ctx.diff.output
+    return isinstance(s, str) and isinstance(o, str) and \
+        re.sub(r"[^A-Za-z0-9$_-]", "_", s).upper() == o.upper()
+
+
+def _absent_in_output(ctx: Context) -> bool:
+    return ctx.output is not None and not ctx.output.dxf.hasattr(ctx.diff.attribute)
+
+
+def _arrow_block_made_by_writer(ctx: Context) -> bool:
+    block = ctx.diff.block.upper()
+    return block in ARROW_BLOCKS and not ctx.comparison.source_has_block(block)
+
+
+def _dimension_block_made_by_writer(ctx: Context) -> bool:
+    block = ctx.diff.block.split(" > ")[0]
+    return not ctx.comparison.source_has_block(block) and \
+        block.upper() in ctx.comparison.output_dimension_blocks()
+
+
 def _renumbered_anonymous_block(ctx: Context) -> bool:
     s, o = ctx.diff.source, ctx.diff.output
     return is_anonymous(s) and is_anonymous(o) and s[1:2].upper() == o[1:2].upper() \
@@ -133,7 +173,16 @@ R12 = frozenset({"R12"})
 TABLE: list[Entry] = [
     Entry("name-case", "table entry and block names are one name in any case",
           "value", ANY_KIND, NAME_REFERENCES, ALL_VERSIONS, _same_name),
-    Entry("unicode-escape", "\\U+XXXX and the character it stands for are one text",
+    Entry("mtext-width", "an MTEXT without a reference width is not wrapped, as one of width 0",
+          "value", frozenset({"MTEXT"}), frozenset({"width"}), ALL_VERSIONS,
+          lambda ctx: ctx.diff.source is None and ctx.diff.output == 0),
+    Entry("arrow-blocks", "a dimension style's arrow block the drawing lacked, drawn by the writer",
+          "new", frozenset({"SOLID", "LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE"}), None,
+          ALL_VERSIONS, _arrow_block_made_by_writer),
+    Entry("dimension-blocks", "the block the writer draws for a dimension that came without one",
+          "new", frozenset({"LINE", "POINT", "INSERT", "SOLID", "TEXT", "MTEXT", "ARC", "CIRCLE"}),
+          None, ALL_VERSIONS, _dimension_block_made_by_writer),
+    Entry("unicode-escape", "\\U+XXXX, %%d, %%p, %%c and the characters they stand for are one text",
           "value", frozenset({"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "DIMENSION"}),
           frozenset({"text", "prompt", "embedded_mtext"}), ALL_VERSIONS,
           _same_text_spelled_otherwise),
@@ -149,6 +198,18 @@ TABLE: list[Entry] = [
           "lost", SOLID_KINDS, None, ALL_VERSIONS),
     Entry("solid-wireframe", "the wireframe written for a solid, region, body or surface",
           "new", WIREFRAME_KINDS, None, ALL_VERSIONS, _solid_wireframe),
+    Entry("r12-attributes", "R12 has no group for this value (lineweight, linetype scale, "
+          "transparency, true colour, plot style, material, visual style, shadows, visibility)",
+          "value", ANY_KIND, R12_MISSING_ATTRIBUTES, R12, _absent_in_output),
+    Entry("r12-names", "R12 names hold letters, digits, $, - and _ only: others become _",
+          "value", ANY_KIND, NAME_REFERENCES, R12, _r12_name),
+    Entry("r12-layouts", "R12 holds one paper space: the writer keeps the others' entities as blocks",
+          "lost", None, None, R12,
+          lambda ctx: re.fullmatch(r"\*PAPER_SPACE\d+", ctx.diff.block.upper()) is not None),
+    Entry("r12-layout-blocks", "the blocks the R12 writer keeps the other paper spaces' entities in",
+          "new", None, None, R12,
+          lambda ctx: ctx.diff.block.upper().startswith("LAYOUT_")
+          and not ctx.comparison.source_has_block(ctx.diff.block)),
     Entry("r12-kinds", "R12 has no such kind: the writer draws it with the kinds R12 holds",
           "lost", None, None, R12, lambda ctx: ctx.diff.kind not in R12_KINDS),
     Entry("r12-replacements", "what the R12 writer draws for a kind R12 does not hold",

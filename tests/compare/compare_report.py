@@ -61,7 +61,13 @@ def text_report(diffs) -> str:
     by_target = Counter(d.target for d in open_diffs)
     lines.append("  by target: " + ", ".join(f"{t}: {n}" for t, n in sorted(by_target.items())))
     all_groups = groups(diffs)
-    for what, title in WHAT_TITLES:
+    file_records = sorted((d for d in open_diffs if d.what == "file"), key=lambda d: (d.file, d.target))
+    if file_records:
+        lines.append("")
+        lines.append(f"== Files not compared ({len(file_records)}) ==")
+        for d in file_records:
+            lines.append(f"  {d.target:>4}  {d.file}: {d.attribute}: {d.source or d.output}")
+    for what, title in WHAT_TITLES[1:]:
         chosen = [g for g in all_groups if g[0][0] == what]
         if not chosen:
             continue
@@ -75,7 +81,7 @@ def text_report(diffs) -> str:
             example = f"{d.file} {d.handle or '(no handle)'}{where}"
             lines.append(f"{n:7d}  {target:>4}  {name}")
             lines.append(f"         e.g. {example}")
-            if what in ("value", "file"):
+            if what == "value":
                 detail = f"         {_short(d.source)} -> {_short(d.output)}"
                 if d.where:
                     detail += f"  (at {d.where})"

@@ -21,8 +21,10 @@ them are right for the target version.
 from __future__ import annotations
 
 import enum
+import io
 import math
 import os
+import tempfile
 from dataclasses import dataclass, field
 from typing import Any, Iterator, Optional
 
@@ -37,6 +39,20 @@ ABS_TOL = 1e-9
 # Attributes that are the pairing itself rather than a value: the handle is the match key, and
 # the owner is the block the entity sits in, which is compared by block name.
 NOT_VALUES = frozenset({"handle", "owner"})
+
+# Defaults of the DXF reference for values ezdxf knows no default for: an absent group and
+# one holding this value say the same.
+FORMAT_DEFAULTS = {
+    ("DIMENSION", "unknown1"): 0,               # 73
+    ("DIMENSION", "flip_arrow_1"): 0,           # 74
+    ("DIMENSION", "flip_arrow_2"): 0,           # 75
+    ("DIMENSION", "leader_length"): 0.0,        # 40
+    ("DIMENSION", "line_spacing_factor"): 1.0,  # 41
+    ("MTEXT", "defined_height"): 0.0,           # 46
+    ("VIEWPORT", "shade_plot_mode"): 0,         # 170
+    ("VIEWPORT", "view_brightness"): 0.0,       # 141
+    ("VIEWPORT", "view_contrast"): 0.0,         # 142
+}
 
 # DXF version names as the converter's command line takes them, by $ACADVER.
 VERSION_NAMES = {
@@ -88,13 +104,14 @@ def _raw_tags(path: str) -> Iterator[tuple[int, str]]:
             yield tag.code, tag.value if isinstance(tag.value, str) else str(tag.value)
         return
     text = data.decode("latin-1")
-    for tag in tagger.ascii_tags_loader(_lines(text), skip_comments=True):
+    for tag in tagger.ascii_tags_loader(io.StringIO(text), skip_comments=True):
         yield tag.code, tag.value
 
 
-def _lines(text: str):
-    import io
-    return io.StringIO(text)
+def _cr_only(path: str) -> bool:
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    return b"\r" in head and b"\n" not in head
 
 
 def file_has_handles(path: str) -> bool:
@@ -128,7 +145,7 @@ def file_has_handles(path: str) -> bool:
             in_entity = section in ("ENTITIES", "BLOCKS")
             entity_has_handle = False
             seen_entity = seen_entity or in_entity
-        elif code == 5 and in_entity:
+        elif code == 5 and in_entity and value.strip():
             entity_has_handle = True
     if in_entity and not entity_has_handle:
         return False
@@ -140,6 +157,17 @@ def load(path: str) -> Loaded:
 
     Raises the reader's exception where neither can read the file.
     """
+    if _cr_only(path):
+        # Lines ended by CR alone: ezdxf reads them as one line, so it reads a copy with LF.
+        with open(path, "rb") as f:
+            data = f.read().replace(b"\r", b"\n")
+        with tempfile.TemporaryDirectory() as tmp:
+            copy = os.path.join(tmp, os.path.basename(path))
+            with open(copy, "wb") as f:
+                f.write(data)
+            loaded = load(copy)
+        loaded.path = path
+        return loaded
     recovered = False
     try:
         doc = ezdxf.readfile(path)
@@ -208,9 +236,10 @@ def dxf_values(e) -> dict[str, Any]:
 
 def dxf_default(e, key: str) -> Any:
     try:
-        return plain(e.dxf.get_default(key))
+        value = plain(e.dxf.get_default(key))
     except Exception:  # ezdxf raises for attributes the kind does not define
-        return None
+        value = None
+    return FORMAT_DEFAULTS.get((e.dxftype(), key)) if value is None else value
 
 
 def xdata_values(e) -> dict[str, Any]:
@@ -392,6 +421,17 @@ class Comparison:
             blk = self.src_blocks.get(src_name)
             self._kinds_in_block[src_name] = frozenset(e.dxftype() for e in blk) if blk else frozenset()
         return bool(self._kinds_in_block[src_name] & kinds)
+
+    def source_has_block(self, name: str) -> bool:
+        return name.upper() in self.src_blocks
+
+    def output_dimension_blocks(self) -> set:
+        """The blocks the output's DIMENSIONs draw with, upper case."""
+        if not hasattr(self, "_dimension_blocks"):
+            self._dimension_blocks = {e.dxf.get("geometry", "").upper()
+                                      for blk in self.out_blocks.values() for e in blk
+                                      if e.dxftype() == "DIMENSION"}
+        return self._dimension_blocks
 
     def source_kinds(self) -> set:
         return {e.dxftype() for blk in self.src_blocks.values() for e in blk}
