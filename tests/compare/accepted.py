@@ -171,6 +171,10 @@ def _solid_wireframe(ctx: Context) -> bool:
 R12 = frozenset({"R12"})
 
 TABLE: list[Entry] = [
+    # Set by the corpus run itself where ezdxf refuses a source: the report lists each file.
+    Entry("ezdxf-unreadable", "ezdxf cannot read the source, so there is nothing to compare with",
+          "file", None, frozenset({"source unreadable by ezdxf"}), ALL_VERSIONS | {"all"},
+          lambda ctx: False),
     Entry("name-case", "table entry and block names are one name in any case",
           "value", ANY_KIND, NAME_REFERENCES, ALL_VERSIONS, _same_name),
     Entry("mtext-width", "an MTEXT without a reference width is not wrapped, as one of width 0",

@@ -61,12 +61,13 @@ def text_report(diffs) -> str:
     by_target = Counter(d.target for d in open_diffs)
     lines.append("  by target: " + ", ".join(f"{t}: {n}" for t, n in sorted(by_target.items())))
     all_groups = groups(diffs)
-    file_records = sorted((d for d in open_diffs if d.what == "file"), key=lambda d: (d.file, d.target))
+    file_records = sorted((d for d in diffs if d.what == "file"), key=lambda d: (d.file, d.target))
     if file_records:
         lines.append("")
         lines.append(f"== Files not compared ({len(file_records)}) ==")
         for d in file_records:
-            lines.append(f"  {d.target:>4}  {d.file}: {d.attribute}: {d.source or d.output}")
+            mark = f" (accepted: {d.accepted})" if d.accepted else ""
+            lines.append(f"  {d.target:>4}  {d.file}: {d.attribute}: {d.source or d.output}{mark}")
     for what, title in WHAT_TITLES[1:]:
         chosen = [g for g in all_groups if g[0][0] == what]
         if not chosen:

@@ -69,8 +69,8 @@ def compare_one(task: tuple) -> list:
         source = dc.load(source_path)
     except Exception as ex:
         return [dc.Difference("file", "", attribute="source unreadable by ezdxf",
-                              source=f"{type(ex).__name__}: {ex}", file=rel, target=v)
-                for v, _ in outputs]
+                              source=f"{type(ex).__name__}: {ex}", file=rel, target="all",
+                              accepted="ezdxf-unreadable")]
     diffs = []
     for version, out_path in outputs:
         try:

@@ -309,6 +309,20 @@ def blocks_by_name(doc) -> dict[str, Any]:
     return {blk.name.upper(): blk for blk in doc.blocks}
 
 
+def layout_blocks(doc) -> dict[str, str]:
+    """Block name (upper case) by layout name, for the layouts ezdxf can resolve."""
+    found = {}
+    try:
+        for layout in doc.layouts:
+            try:
+                found[layout.name] = layout.block_record.dxf.name.upper()
+            except Exception:  # a layout without its block record pairs nothing
+                pass
+    except Exception:
+        pass
+    return found
+
+
 def entity_handle(e) -> str:
     return (e.dxf.get("handle") or "").upper()
 
@@ -412,6 +426,13 @@ class Comparison:
         # learnt from the INSERTs and DIMENSIONs that refer to them.
         self.block_pairs: dict[str, str] = {}
         self._kinds_in_block: dict[str, frozenset] = {}
+        # The blocks of paper spaces other than the active one are numbered on writing too:
+        # their layout names them.
+        out_layouts = layout_blocks(output.doc)
+        for layout, name in layout_blocks(source.doc).items():
+            out_name = out_layouts.get(layout)
+            if out_name and out_name != name:
+                self.block_pairs[name] = out_name
 
     # What accepted.py's tests ask about the source drawing.
     def source_block_holds(self, block: str, kinds: frozenset) -> bool:
@@ -448,8 +469,9 @@ class Comparison:
         used: set[str] = set()
         for name, blk in self.src_blocks.items():
             if not accepted.is_anonymous(name):
-                used.add(name)
-                yield blk, self.out_blocks.get(name)
+                out_name = self.block_pairs.get(name, name)
+                used.add(out_name)
+                yield blk, self.out_blocks.get(out_name)
         pending = [n for n in self.src_blocks if accepted.is_anonymous(n)]
         while pending:
             known = [n for n in pending if n in self.block_pairs] or pending
