@@ -248,3 +248,8 @@ def kind_in_target(kind: str, target: str) -> str:
     if target == "R12" and kind == "LWPOLYLINE":
         return "POLYLINE"
     return kind
+
+
+def unheld_attributes(target: str) -> frozenset:
+    """The common values a target version has no group for."""
+    return R12_MISSING_ATTRIBUTES if target == "R12" else frozenset()

@@ -327,16 +327,27 @@ def entity_handle(e) -> str:
     return (e.dxf.get("handle") or "").upper()
 
 
-def _signature(e) -> str:
-    """The entity's values with reals to 9 significant digits, to find unchanged entities."""
+def _signature(e, unheld: frozenset) -> str:
+    """The entity's values that pair it, with reals to 9 significant digits and names in upper
+    case, leaving out its extended data and the values the target holds no group for."""
     def rounded(v):
-        if isinstance(v, float):
+        if isinstance(v, (int, float)) and not isinstance(v, bool):
             return float(f"{v:.9g}")
+        if isinstance(v, str):
+            return v.upper()
         if isinstance(v, tuple):
             return tuple(rounded(x) for x in v)
         return v
     attrs, extra = entity_values(e)
-    return repr((e.dxftype(), rounded(tuple(sorted(attrs.items()))), rounded(tuple(sorted(extra.items())))))
+    if e.dxftype() in ("LWPOLYLINE", "POLYLINE") and not e.dxf.get("flags", 0) & 0x58:
+        # Pairs a 2D POLYLINE with the LWPOLYLINE a target without LWPOLYLINE wrote it from.
+        attrs = {k: attrs[k] if k in attrs else dxf_default(e, k)
+                 for k in ("layer", "color", "linetype", "thickness")}
+        extra = {"vertices": _lwpolyline_points(e) if e.dxftype() == "POLYLINE"
+                 else extra.get("vertices")}
+    attrs = {k: v for k, v in attrs.items() if k not in unheld}
+    extra = {k: v for k, v in extra.items() if not k.startswith("xdata:")}
+    return repr((rounded(tuple(sorted(attrs.items()))), rounded(tuple(sorted(extra.items())))))
 
 
 _MAX_LIKENESS_PAIRS = 40000
@@ -367,7 +378,7 @@ def _pairs_by_likeness(s_list: list, o_list: list) -> Iterator[tuple[Any, Any]]:
         yield None, o_list[i]
 
 
-def _pairs_by_order(src: list, out: list, kind_of) -> Iterator[tuple[Any, Any]]:
+def _pairs_by_order(src: list, out: list, kind_of, unheld: frozenset = frozenset()) -> Iterator[tuple[Any, Any]]:
     """Pairs entities by their order within each kind (kind_of maps a source kind to the kind
     the target writes it as); the unpaired ones come out with None on the other side.
 
@@ -384,10 +395,10 @@ def _pairs_by_order(src: list, out: list, kind_of) -> Iterator[tuple[Any, Any]]:
         if s_list and o_list:
             by_signature: dict[str, list] = {}
             for i, e in enumerate(o_list):
-                by_signature.setdefault(_signature(e), []).append(i)
+                by_signature.setdefault(_signature(e, unheld), []).append(i)
             rest_s, taken = [], set()
             for e in s_list:
-                matches = by_signature.get(_signature(e))
+                matches = by_signature.get(_signature(e, unheld))
                 if matches:
                     i = matches.pop(0)
                     taken.add(i)
@@ -506,7 +517,8 @@ class Comparison:
                     self._pair(e, o[0] if o else None, block)
             else:
                 kind_of = lambda k: accepted.kind_in_target(k, self.target)
-                for se, oe in _pairs_by_order(list(src_blk or ()), list(out_blk or ()), kind_of):
+                unheld = accepted.unheld_attributes(self.target)
+                for se, oe in _pairs_by_order(list(src_blk or ()), list(out_blk or ()), kind_of, unheld):
                     self._pair(se, oe, block)
         if self.by_handle:
             for h, (e, block) in out_index.items():
