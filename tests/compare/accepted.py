@@ -145,12 +145,6 @@ def _renumbered_anonymous_block(ctx: Context) -> bool:
         and ctx.comparison.block_pairs.get(s.upper()) == o.upper()
 
 
-def _block_holds_kinds(kinds: frozenset) -> Callable[[Context], bool]:
-    def test(ctx: Context) -> bool:
-        return ctx.comparison.source_block_holds(ctx.diff.block, kinds)
-    return test
-
-
 def _r12_replacement(ctx: Context) -> bool:
     return ctx.diff.kind in R12_REPLACEMENT_KINDS and ctx.comparison.source_block_holds(
         ctx.diff.block, frozenset(ctx.comparison.source_kinds()) - R12_KINDS)
