@@ -1,0 +1,249 @@
+"""The one table of accepted differences between a source DXF and its conversion.
+
+Each entry names the record it accepts (what: 'lost', 'new', 'kind' or 'value'), the entity
+kinds, the attributes and the target versions it holds for, its reason, and where needed a test
+of the values or of the pair of entities. There is no entry for "any missing value": a value the
+output lost shows up as the output's default, and an entry only accepts it where its own
+condition says the target cannot hold it or holds it in another spelling.
+
+A record carries the key of the entry that accepted it; counts() says how often each applied.
+"""
+
+from __future__ import annotations
+
+import re
+from dataclasses import dataclass
+from typing import Any, Callable, Optional
+
+ALL_VERSIONS = frozenset({"R12", "R13", "R14", "2000", "2004", "2007", "2010", "2013", "2018"})
+ANY_KIND = None
+
+# The entity kinds a DXF of R12 holds; the writer replaces the others by what R12 can draw.
+R12_KINDS = frozenset({
+    "LINE", "POINT", "CIRCLE", "ARC", "TRACE", "SOLID", "TEXT", "SHAPE", "INSERT", "ATTDEF",
+    "ATTRIB", "POLYLINE", "VERTEX", "3DFACE", "VIEWPORT", "DIMENSION", "BLOCK",
+})
+# The kinds R12 draws replacements with.
+R12_REPLACEMENT_KINDS = frozenset({"LINE", "POINT", "ARC", "CIRCLE", "SOLID", "TEXT", "INSERT",
+                                   "POLYLINE", "3DFACE", "ATTRIB"})
+
+# Solids, regions, bodies and surfaces hold modeller data of their own; until they are kept,
+# they are written as their wireframe.
+SOLID_KINDS = frozenset({"3DSOLID", "REGION", "BODY", "SURFACE", "EXTRUDEDSURFACE",
+                         "LOFTEDSURFACE", "REVOLVEDSURFACE", "SWEPTSURFACE", "PLANESURFACE",
+                         "NURBSURFACE"})
+WIREFRAME_KINDS = frozenset({"LINE", "ARC", "CIRCLE", "ELLIPSE", "SPLINE", "POLYLINE", "LWPOLYLINE",
+                             "POINT"})
+
+# Attributes that name a table entry or a block: those names are one name in any case.
+NAME_REFERENCES = frozenset({"layer", "linetype", "style", "dimstyle", "name", "geometry",
+                             "text_style", "block", "mline_style_name"})
+
+# The standard arrowhead blocks a dimension style may name: the writer completes a style with
+# the block of its arrow where the drawing has none.
+ARROW_BLOCKS = frozenset({
+    "_CLOSEDFILLED", "_CLOSEDBLANK", "_CLOSED", "_DOT", "_ARCHTICK", "_OBLIQUE", "_OPEN",
+    "_ORIGIN", "_ORIGIN2", "_OPEN90", "_OPEN30", "_DOTSMALL", "_DOTBLANK", "_SMALL", "_BOXBLANK",
+    "_BOXFILLED", "_DATUMBLANK", "_DATUMFILLED", "_INTEGRAL",
+})
+
+# Common entity values R12 has no group for (370, 48, 440, 420, 430, 390, 347, 348, 284, 60).
+R12_MISSING_ATTRIBUTES = frozenset({
+    "lineweight", "ltscale", "transparency", "true_color", "color_name", "plotstyle_handle",
+    "material_handle", "visualstyle_handle", "shadow_mode", "invisible",
+})
+
+_UNICODE_ESCAPE = re.compile(r"\\U\+([0-9A-Fa-f]{4})")
+# The %% control codes of texts: degree, plus-minus and diameter signs.
+_PERCENT_CODES = re.compile(r"%%([dDpPcC])")
+_PERCENT_SIGNS = {"d": "\u00b0", "p": "\u00b1", "c": "\u2205"}
+
+
+def _unescaped(text: str) -> str:
+    text = _UNICODE_ESCAPE.sub(lambda m: chr(int(m.group(1), 16)), text)
+    text = _PERCENT_CODES.sub(lambda m: _PERCENT_SIGNS[m.group(1).lower()], text)
+    return text.replace("\u2300", "\u2205")  # the diameter sign has two code points
+
+
+def is_anonymous(name: Any) -> bool:
+    return isinstance(name, str) and name.startswith("*") and not name.upper().startswith(
+        ("*MODEL_SPACE", "*PAPER_SPACE"))
+
+
+@dataclass
+class Context:
+    """What an entry's test may look at: the record, both entities (None where absent) and the
+    comparison, which knows the source drawing's blocks."""
+    diff: Any
+    source: Any
+    output: Any
+    comparison: Any
+
+
+@dataclass
+class Entry:
+    key: str
+    reason: str
+    what: str
+    kinds: Optional[frozenset]          # ANY_KIND only together with named attributes
+    attributes: Optional[frozenset]     # None: records without an attribute (lost, new, kind)
+    versions: frozenset
+    test: Optional[Callable[[Context], bool]] = None
+
+    def applies(self, ctx: Context) -> bool:
+        d = ctx.diff
+        if d.what != self.what or d.target not in self.versions:
+            return False
+        if self.kinds is not None and d.kind not in self.kinds:
+            return False
+        if self.attributes is not None and d.attribute not in self.attributes:
+            return False
+        return self.test is None or self.test(ctx)
+
+
+def _same_name(ctx: Context) -> bool:
+    s, o = ctx.diff.source, ctx.diff.output
+    return isinstance(s, str) and isinstance(o, str) and s.upper() == o.upper()
+
+
+def _same_text_spelled_otherwise(ctx: Context) -> bool:
+    s, o = ctx.diff.source, ctx.diff.output
+    return isinstance(s, str) and isinstance(o, str) and _unescaped(s) == _unescaped(o)
+
+
+def _same_mtext_rotation(ctx: Context) -> bool:
+    from dxf_compare import same
+    if ctx.source is None or ctx.output is None:
+        return False
+    return same(ctx.source.get_rotation() % 360.0, ctx.output.get_rotation() % 360.0)
+
+
+def _r12_name(ctx: Context) -> bool:
+    s, o = ctx.diff.source, ctx.diff.output
+    return isinstance(s, str) and isinstance(o, str) and \
+        re.sub(r"[^A-Za-z0-9$_-]", "_", s).upper() == o.upper()
+
+
+def _absent_in_output(ctx: Context) -> bool:
+    return ctx.output is not None and not ctx.output.dxf.hasattr(ctx.diff.attribute)
+
+
+def _arrow_block_made_by_writer(ctx: Context) -> bool:
+    block = ctx.diff.block.upper()
+    return block in ARROW_BLOCKS and not ctx.comparison.source_has_block(block)
+
+
+def _dimension_block_made_by_writer(ctx: Context) -> bool:
+    block = ctx.diff.block.split(" > ")[0]
+    return not ctx.comparison.source_has_block(block) and \
+        block.upper() in ctx.comparison.output_dimension_blocks()
+
+
+def _renumbered_anonymous_block(ctx: Context) -> bool:
+    s, o = ctx.diff.source, ctx.diff.output
+    return is_anonymous(s) and is_anonymous(o) and s[1:2].upper() == o[1:2].upper() \
+        and ctx.comparison.block_pairs.get(s.upper()) == o.upper()
+
+
+def _r12_replacement(ctx: Context) -> bool:
+    return ctx.diff.kind in R12_REPLACEMENT_KINDS and ctx.comparison.source_block_holds(
+        ctx.diff.block, frozenset(ctx.comparison.source_kinds()) - R12_KINDS)
+
+
+def _elevation_as_point(ctx: Context) -> bool:
+    from dxf_compare import same
+    s, o = ctx.diff.source, ctx.diff.output
+    as_z = lambda v: v[2] if isinstance(v, tuple) and len(v) == 3 else v
+    return same(as_z(s), as_z(o))
+
+
+def _solid_wireframe(ctx: Context) -> bool:
+    return ctx.diff.kind in WIREFRAME_KINDS and ctx.comparison.source_block_holds(
+        ctx.diff.block, SOLID_KINDS)
+
+
+R12 = frozenset({"R12"})
+
+TABLE: list[Entry] = [
+    # Set by the corpus run itself where ezdxf refuses a source: the report lists each file.
+    Entry("ezdxf-unreadable", "ezdxf cannot read the source, so there is nothing to compare with",
+          "file", None, frozenset({"source unreadable by ezdxf"}), ALL_VERSIONS | {"all"},
+          lambda ctx: False),
+    Entry("name-case", "table entry and block names are one name in any case",
+          "value", ANY_KIND, NAME_REFERENCES, ALL_VERSIONS, _same_name),
+    Entry("mtext-width", "an MTEXT without a reference width is not wrapped, as one of width 0",
+          "value", frozenset({"MTEXT"}), frozenset({"width"}), ALL_VERSIONS,
+          lambda ctx: ctx.diff.source is None and ctx.diff.output == 0),
+    Entry("arrow-blocks", "a dimension style's arrow block the drawing lacked, drawn by the writer",
+          "new", frozenset({"SOLID", "LINE", "CIRCLE", "ARC", "LWPOLYLINE", "POLYLINE"}), None,
+          ALL_VERSIONS, _arrow_block_made_by_writer),
+    Entry("dimension-blocks", "the block the writer draws for a dimension that came without one",
+          "new", frozenset({"LINE", "POINT", "INSERT", "SOLID", "TEXT", "MTEXT", "ARC", "CIRCLE"}),
+          None, ALL_VERSIONS, _dimension_block_made_by_writer),
+    Entry("unicode-escape", "\\U+XXXX, %%d, %%p, %%c and the characters they stand for are one text",
+          "value", frozenset({"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "DIMENSION"}),
+          frozenset({"text", "prompt", "embedded_mtext"}), ALL_VERSIONS,
+          _same_text_spelled_otherwise),
+    Entry("mtext-rotation", "an MTEXT rotation is given as an angle or as a direction",
+          "value", frozenset({"MTEXT"}), frozenset({"rotation", "text_direction"}), ALL_VERSIONS,
+          _same_mtext_rotation),
+    Entry("anonymous-block-number", "anonymous blocks are numbered anew on writing; their "
+          "entities are compared under the new name",
+          "value", frozenset({"INSERT", "DIMENSION", "BLOCK"}), frozenset({"name", "geometry"}), ALL_VERSIONS,
+          _renumbered_anonymous_block),
+    Entry("solid-kinds", "solids, regions, bodies and surfaces are written as their wireframe "
+          "until their modeller data is kept",
+          "lost", SOLID_KINDS, None, ALL_VERSIONS),
+    Entry("solid-wireframe", "the wireframe written for a solid, region, body or surface",
+          "new", WIREFRAME_KINDS, None, ALL_VERSIONS, _solid_wireframe),
+    Entry("r12-attributes", "R12 has no group for this value (lineweight, linetype scale, "
+          "transparency, true colour, plot style, material, visual style, shadows, visibility)",
+          "value", ANY_KIND, R12_MISSING_ATTRIBUTES, R12, _absent_in_output),
+    Entry("r12-names", "R12 names hold letters, digits, $, - and _ only: others become _",
+          "value", ANY_KIND, NAME_REFERENCES, R12, _r12_name),
+    Entry("r12-layouts", "R12 holds one paper space: the writer keeps the others' entities as blocks",
+          "lost", None, None, R12,
+          lambda ctx: re.fullmatch(r"\*PAPER_SPACE\d+", ctx.diff.block.upper()) is not None),
+    Entry("r12-layout-blocks", "the blocks the R12 writer keeps the other paper spaces' entities in",
+          "new", None, None, R12,
+          lambda ctx: ctx.diff.block.upper().startswith("LAYOUT_")
+          and not ctx.comparison.source_has_block(ctx.diff.block)),
+    Entry("r12-kinds", "R12 has no such kind: the writer draws it with the kinds R12 holds",
+          "lost", None, None, R12, lambda ctx: ctx.diff.kind not in R12_KINDS),
+    Entry("r12-replacements", "what the R12 writer draws for a kind R12 does not hold",
+          "new", R12_REPLACEMENT_KINDS, None, R12, _r12_replacement),
+    Entry("r12-lwpolyline", "R12 has no LWPOLYLINE: it is a 2D POLYLINE there",
+          "kind", frozenset({"LWPOLYLINE"}), None, R12,
+          lambda ctx: ctx.diff.out_kind == "POLYLINE"),
+    Entry("r12-lwpolyline-elevation", "a 2D POLYLINE gives its elevation as the z of a point",
+          "value", frozenset({"LWPOLYLINE"}), frozenset({"elevation"}), R12, _elevation_as_point),
+]
+
+
+def accepting_entry(ctx: Context, table: list[Entry] = TABLE) -> Optional[Entry]:
+    """The first entry that accepts the record; None when no entry does."""
+    for entry in table:
+        if entry.applies(ctx):
+            return entry
+    return None
+
+
+def counts(diffs, table: list[Entry] = TABLE) -> list[tuple[Entry, int]]:
+    """Each entry with the number of records it accepted."""
+    n: dict[str, int] = {}
+    for d in diffs:
+        if d.accepted:
+            n[d.accepted] = n.get(d.accepted, 0) + 1
+    return [(entry, n.get(entry.key, 0)) for entry in table]
+
+
+def kind_in_target(kind: str, target: str) -> str:
+    """The kind a target version writes a source kind as, for pairing entities by order."""
+    if target == "R12" and kind == "LWPOLYLINE":
+        return "POLYLINE"
+    return kind
+
+
+def unheld_attributes(target: str) -> frozenset:
+    """The common values a target version has no group for."""
+    return R12_MISSING_ATTRIBUTES if target == "R12" else frozenset()
