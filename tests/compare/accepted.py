@@ -89,6 +89,9 @@ class Entry:
     attributes: Optional[frozenset]     # None: records without an attribute (lost, new, kind)
     versions: frozenset
     test: Optional[Callable[[Context], bool]] = None
+    # Set where the difference is a loss that a later piece of work removes (the issue that
+    # does): the report lists those apart from the differences that are right.
+    later: str = ""
 
     def applies(self, ctx: Context) -> bool:
         d = ctx.diff
@@ -162,6 +165,48 @@ def _solid_wireframe(ctx: Context) -> bool:
         ctx.diff.block, SOLID_KINDS)
 
 
+# The version text of each target, to compare with the version ezdxf records for a group.
+TARGET_ACVERSION = {"R12": "AC1009", "R13": "AC1012", "R14": "AC1014", "2000": "AC1015",
+                    "2004": "AC1018", "2007": "AC1021", "2010": "AC1024", "2013": "AC1027",
+                    "2018": "AC1032"}
+
+
+def _group_newer_than_target(ctx: Context) -> bool:
+    """The value's group came with a version after the target (ezdxf records the version each
+    group of a kind came with), and the output does not hold it."""
+    entity = ctx.source if ctx.source is not None else ctx.output
+    if entity is None or not _absent_in_output(ctx):
+        return False
+    definition = entity.DXFATTRIBS.get(ctx.diff.attribute)
+    target = TARGET_ACVERSION.get(ctx.diff.target)
+    return definition is not None and target is not None and definition.dxfversion > target
+
+
+def _current_dimension_style(ctx: Context) -> bool:
+    """A dimension that names no style is written with the drawing's current one."""
+    s, o = ctx.diff.source, ctx.diff.output
+    if ctx.source is None or ctx.source.dxf.hasattr("dimstyle") or not isinstance(o, str):
+        return False
+    current = ctx.source.doc.header.get("$DIMSTYLE", "")
+    return isinstance(current, str) and current.upper() == o.upper() and \
+        ctx.source.doc.dimstyles.get(s) is None
+
+
+def _same_slant(ctx: Context) -> bool:
+    """Obliquing angles 180 degrees apart shear a text alike (their tangents are equal)."""
+    from dxf_compare import same
+    s, o = ctx.diff.source, ctx.diff.output
+    if not isinstance(s, (int, float)) or not isinstance(o, (int, float)):
+        return False
+    d = (float(s) - float(o)) % 180.0
+    return same(d, 0.0) or same(d, 180.0)
+
+
+def _source_arrow_block(ctx: Context) -> bool:
+    block = ctx.diff.block.split(" > ")[0].upper()
+    return block in ARROW_BLOCKS and ctx.comparison.source_has_block(block)
+
+
 R12 = frozenset({"R12"})
 
 TABLE: list[Entry] = [
@@ -191,11 +236,47 @@ TABLE: list[Entry] = [
           "entities are compared under the new name",
           "value", frozenset({"INSERT", "DIMENSION", "BLOCK"}), frozenset({"name", "geometry"}), ALL_VERSIONS,
           _renumbered_anonymous_block),
+    Entry("version-groups", "the target version has no group for the value (it came with a "
+          "later version)",
+          "value", ANY_KIND, None, ALL_VERSIONS, _group_newer_than_target),
+    Entry("dimension-current-style", "a dimension that names no style has the drawing's current "
+          "style ($DIMSTYLE), which the output names",
+          "value", frozenset({"DIMENSION"}), frozenset({"dimstyle"}), ALL_VERSIONS,
+          _current_dimension_style),
+    Entry("oblique-slant", "obliquing angles 180 degrees apart slant a text alike; the model keeps "
+          "them within one half turn",
+          "value", frozenset({"TEXT", "ATTRIB", "ATTDEF"}), frozenset({"oblique"}), ALL_VERSIONS,
+          _same_slant),
     Entry("solid-kinds", "solids, regions, bodies and surfaces are written as their wireframe "
           "until their modeller data is kept",
-          "lost", SOLID_KINDS, None, ALL_VERSIONS),
+          "lost", SOLID_KINDS, None, ALL_VERSIONS, later="issue 45"),
     Entry("solid-wireframe", "the wireframe written for a solid, region, body or surface",
-          "new", WIREFRAME_KINDS, None, ALL_VERSIONS, _solid_wireframe),
+          "new", WIREFRAME_KINDS, None, ALL_VERSIONS, _solid_wireframe, later="issue 45"),
+    Entry("extended-data", "extended data is kept only for the kinds that use it; every "
+          "application's data on every entity comes with the non-graphical data",
+          "value", ANY_KIND, None, ALL_VERSIONS,
+          lambda ctx: ctx.diff.attribute.startswith("xdata:"), later="issue 42"),
+    Entry("block-values", "the values of the BLOCK record itself (flags, paper-space mark, "
+          "numbered layout names) come with the blocks and layouts",
+          "value", frozenset({"BLOCK"}), None, ALL_VERSIONS, later="issue 42"),
+    Entry("source-arrow-blocks", "arrowhead blocks the source defines are drawn anew by the "
+          "writer; keeping every block as read comes with the blocks and layouts",
+          "lost", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
+    Entry("source-arrow-blocks-new", "the writer's own drawing of an arrowhead block the source "
+          "defines otherwise",
+          "new", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
+    Entry("source-arrow-blocks-kind", "an entity of an arrowhead block the writer draws anew, "
+          "paired with one of the source's drawing",
+          "kind", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
+    Entry("source-arrow-blocks-value", "an entity of an arrowhead block the writer draws anew, "
+          "paired with one of the source's drawing",
+          "value", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
+    Entry("object-references", "references to objects the writer does not write yet (materials, "
+          "visual styles, suns, plot styles) are left out rather than left dangling",
+          "value", ANY_KIND, frozenset({"material_handle", "visualstyle_handle",
+                                        "visual_style_handle", "sun_handle",
+                                        "plotstyle_handle", "shade_plot_handle"}),
+          ALL_VERSIONS, _absent_in_output, later="issue 42"),
     Entry("r12-attributes", "R12 has no group for this value (lineweight, linetype scale, "
           "transparency, true colour, plot style, material, visual style, shadows, visibility)",
           "value", ANY_KIND, R12_MISSING_ATTRIBUTES, R12, _absent_in_output),

@@ -54,8 +54,11 @@ def text_report(diffs) -> str:
     lines = []
     open_diffs = [d for d in diffs if not d.accepted]
     files = {d.file for d in diffs}
+    later_keys = {e.key for e in accepted.TABLE if e.later}
+    later_count = sum(1 for d in diffs if d.accepted in later_keys)
     lines.append(f"{len(open_diffs)} differences outside the accepted table, "
-                 f"{len(diffs) - len(open_diffs)} accepted, in {len(files)} files")
+                 f"{len(diffs) - len(open_diffs) - later_count} accepted, "
+                 f"{later_count} left to later issues, in {len(files)} files")
     by_what = Counter(d.what for d in open_diffs)
     lines.append("  " + ", ".join(f"{title.lower()}: {by_what.get(what, 0)}" for what, title in WHAT_TITLES))
     by_target = Counter(d.target for d in open_diffs)
@@ -90,7 +93,13 @@ def text_report(diffs) -> str:
     lines.append("")
     lines.append("== Accepted differences ==")
     for entry, n in accepted.counts(diffs):
-        lines.append(f"{n:7d}  {entry.key}: {entry.reason}")
+        if not entry.later:
+            lines.append(f"{n:7d}  {entry.key}: {entry.reason}")
+    lines.append("")
+    lines.append("== Left to later issues ==")
+    for entry, n in accepted.counts(diffs):
+        if entry.later:
+            lines.append(f"{n:7d}  {entry.key} ({entry.later}): {entry.reason}")
     return "\n".join(lines)
 
 
@@ -101,7 +110,8 @@ def json_report(diffs) -> str:
                                             "source": repr(d.source), "output": repr(d.output),
                                             "where": d.where}}
                    for k, n, d in groups(diffs)],
-        "accepted": [{"key": e.key, "reason": e.reason, "count": n} for e, n in accepted.counts(diffs)],
+        "accepted": [{"key": e.key, "reason": e.reason, "later": e.later, "count": n}
+                     for e, n in accepted.counts(diffs)],
     }, indent=1)
 
 

@@ -153,6 +153,22 @@ class ComparerTest(unittest.TestCase):
                                   if d.attribute != "xdata:EZDXF"], want_open)
                 self.assertEqual(any(d.accepted == "r12-lwpolyline" for d in diffs), kind_accepted)
 
+    def test_a_value_is_accepted_as_lost_only_where_the_target_has_no_group_for_it(self):
+        def build(lock):
+            def b(msp):
+                a = msp.add_attdef("TAG", (0, 0))
+                a.dxf.handle = "D1"
+                if lock:
+                    a.dxf.lock_position = 1
+            return b
+
+        src = self.save("s.dxf", build(True), "R2013")
+        out = self.save("o.dxf", build(False), "R2013")
+        for target, want_open in (("2000", []), ("2013", [("value", "lock_position")])):
+            with self.subTest(target=target):
+                diffs = self.compare(src, out, target)
+                self.assertEqual([(d.what, d.attribute) for d in open_diffs(diffs)], want_open)
+
     def test_insert_attributes_and_extended_data_are_compared(self):
         def build(tag_text, xdata):
             def b(msp):
