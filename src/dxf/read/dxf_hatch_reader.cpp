@@ -28,6 +28,13 @@ class TdxfHatch : public TdxfEntity {
     const int code = r.Code;
     auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
     TsgCADHatch* const hatch = hatch_;
+    // The handles of the objects a path was made from follow its end (97),
+    // also after the last path.
+    if (code == 330 && sources_) {
+      sources_->SourceHandles.push_back(r.GetHandle());
+      return;
+    }
+    sources_ = nullptr;
     if (code == 91 && phase_ == 0) {
       phase_ = 1;
       pathsLeft_ = r.GetInteger();
@@ -152,11 +159,8 @@ class TdxfHatch : public TdxfEntity {
         return true;
       }
       curve_ = nullptr;
+      sources_ = &path;
       if (pathsLeft_ <= 0) phase_ = 2;
-      return true;
-    }
-    if (code == 330) {
-      path.SourceHandles.push_back(r.GetHandle());
       return true;
     }
     if (!curve_) return false;
@@ -242,6 +246,7 @@ class TdxfHatch : public TdxfEntity {
   Tsg2DBoundaryList* path_ = nullptr;
   Tsg2DCurve* curve_ = nullptr;
   bool afterSpline_ = false;
+  Tsg2DBoundaryList* sources_ = nullptr;  // the path whose source handles follow
 };
 
 }  // namespace
