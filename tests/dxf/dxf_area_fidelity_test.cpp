@@ -159,9 +159,9 @@ TEST(DxfAreaFidelity, MTextFlowHeightAndBackground) {
     EXPECT_EQ(m.TextValue, "text") << v;
     ASSERT_TRUE(m.FlowDirection) << v;
     EXPECT_EQ(*m.FlowDirection, 3) << v;
-    // The background came with 2007, the defined height (46) too; 2000 and
-    // 2004 hold the height in the ACAD extended data.
-    const bool newer = v >= acR2007;
+    // The background came with 2004; the defined height (46) with 2007, and
+    // 2000 and 2004 hold it in the ACAD extended data.
+    const bool newer = v >= acR2004;
     EXPECT_EQ(m.DefinedHeight.value_or(0), v >= acR2000 ? 12 : 0) << v;
     EXPECT_EQ(m.Background.Given, newer) << v;
     if (!newer) continue;

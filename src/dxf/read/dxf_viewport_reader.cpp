@@ -93,7 +93,17 @@ class TdxfViewport : public TdxfEntity {
     v.StatusField = Ints[8];
     v.ThisID = Ints[9];
     v.SetFlags(flags_);
-    if (XData && !viewGiven_) TakeMView(*XData, v);
+    if (XData && !viewGiven_) {
+      TakeMView(*XData, v);
+      // The frozen layers by name, after the view's data.
+      bool layers = false;
+      for (int i = 0; i < XData->Count(); ++i) {
+        if (XData->Code(i) == 1002) layers = XData->AsString(i) == "{" && i > 0 && XData->Code(i - 1) != 1000;
+        else if (layers && XData->Code(i) == 1003)
+          if (TsgDXFEntity* layer = l.FindTableItem(msLayers, XData->AsString(i)); layer && layer->Handle())
+            v.FrozenLayers.push_back(layer->Handle());
+      }
+    }
     XData.reset();
     // The viewport keeps its handle from the file at once: layouts refer to it.
     if (Handle) v.RegisterHandle(l.Conv);

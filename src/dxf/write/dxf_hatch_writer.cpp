@@ -107,7 +107,7 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
             WriteInt(74, s->Periodic ? 1 : 0);
             WriteInt(95, static_cast<std::int64_t>(s->Knots.size()));
             WriteInt(96, static_cast<std::int64_t>(s->ControlPoints.size()));
-            for (float k : s->Knots) WriteFloat(40, k);
+            for (double k : s->Knots) WriteFloat(40, k);
             for (std::size_t j = 0; j < s->ControlPoints.size(); ++j) {
               WritePoint2(10, P2(s->ControlPoints[j]));
               if (rational) WriteFloat(42, s->Weights[j]);

@@ -168,14 +168,15 @@ void TsgCADtoDXF::WriteMTextEntity(const TsgDXFMText& e, std::string_view value,
   WriteInt(73, e.LineSpacingStyle);
   WriteFloat(44, e.LineSpacingFactor);
   const TsgMTextBackground& b = e.Background;
-  if (b.Given && Version() >= acR2007) {
+  // The background mask came with 2004, its transparency with 2007.
+  if (b.Given && Version() >= acR2004) {
     WriteInt(90, b.Flags);
     if (b.Flags & (TsgMTextBackground::kFill | TsgMTextBackground::kWindowColor)) {
       WriteInt(63, NearestColorIndex(b.Color));
       if (b.Color.Kind == TsgColorCAD::ckTrue) WriteInt(421, TrueColorToRGB(b.Color));
       if (b.Color.ColorBook) WriteString(431, *b.Color.ColorBook);
       WriteFloat(45, b.Scale);
-      WriteInt(441, b.Transparency);
+      if (Version() >= acR2007) WriteInt(441, b.Transparency);
     }
   }
   if (Version() >= acR2018) {
@@ -237,9 +238,19 @@ void TsgCADtoDXF::WriteMTextEmbeddedColumns(const TsgDXFMText& e) {
   WritePoint3(10, e.HasDirection() ? e.Direction() : TFPoint{std::cos(angle), std::sin(angle), 0});
   WritePoint3(11, e.Point);
   WriteFloat(40, e.RectWidth);
-  WriteFloat(41, e.DefinedHeight.value_or(0));
-  WriteFloat(42, c.ExtentsWidth);
-  WriteFloat(43, c.ExtentsHeight);
+  // Dynamic columns of manual height have no one frame height: their heights stand for it.
+  const bool manual = c.Type == TsgMTextColumns::kDynamic && !c.AutoHeight;
+  WriteFloat(41, manual ? 0.0 : e.DefinedHeight.value_or(0));
+  // Columns read in the 2007 form come without extents: those of the frame
+  // stand for them.
+  double width = c.ExtentsWidth, height = c.ExtentsHeight;
+  if (width == 0 && height == 0 && c.Count > 0) {
+    width = c.Count * c.Width + (c.Count - 1) * c.Gutter;
+    height = e.DefinedHeight.value_or(0);
+    for (double h : c.Heights) height = std::max(height, h);
+  }
+  WriteFloat(42, width);
+  WriteFloat(43, height);
   WriteInt(71, c.Type);
   if (c.Type == TsgMTextColumns::kNone) return;
   WriteInt(72, c.Count);

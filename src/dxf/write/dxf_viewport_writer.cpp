@@ -1,5 +1,9 @@
 // The DXF writer's viewports: the paper-space frame and the model-space view.
+#include <algorithm>
+
 #include "dxf/write/cad_to_dxf.h"
+#include "model/core/converter.h"
+#include "model/core/group.h"
 #include "model/core/extended_data.h"
 #include "model/entities/viewport.h"
 
@@ -46,7 +50,15 @@ void TsgCADtoDXF::WriteViewport(const TsgDXFViewport& e) {
                      e.GridSpacing.X, e.GridSpacing.Y})
       WriteFloat(1040, v);
     WriteInt(1070, (flags & kHidePlot) ? 1 : 0);
-    WriteString(1002, "{");  // frozen layers: none kept in this form
+    // The frozen layers, by name in this form.
+    WriteString(1002, "{");
+    if (!e.FrozenLayers.empty())
+      if (const TsgDXFGroup* layers = Converter().Sections(msLayers))
+        for (int i = 0; i < layers->Count(); ++i) {
+          const TsgDXFEntity* layer = layers->Items(i);
+          if (std::find(e.FrozenLayers.begin(), e.FrozenLayers.end(), layer->Handle()) != e.FrozenLayers.end())
+            WriteName(1003, layer->GetName());
+        }
     WriteString(1002, "}");
     WriteString(1002, "}");
     return;
