@@ -125,10 +125,14 @@ void TsgCADtoDXF::WriteMText(const TsgDXFMText& e) {
     columns.push_back(std::move(column));
   }
   WriteMTextEntity(e, pieces.front(), &handles);
+  // The further columns stand for part of this text.
+  const TsgDXFEntity* const replaced = replaced_;
+  replaced_ = &e;
   for (const auto& column : columns) {
     WriteMTextEntity(*column, column->TextValue, nullptr);
     ForgetNewHandles(*column);
   }
+  replaced_ = replaced;
 }
 
 void TsgCADtoDXF::WriteMTextEntity(const TsgDXFMText& e, std::string_view value,
