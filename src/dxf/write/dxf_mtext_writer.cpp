@@ -102,7 +102,7 @@ void TsgCADtoDXF::WriteMText(const TsgDXFMText& e) {
   // 2007 to 2013 hold further columns as MTEXTs of their own that the first
   // one names in its extended data; older versions get the same entities
   // (the data is harmless where columns are unknown).
-  if (!c.Given || Version() >= acR2018) {
+  if (!c.Given || c.Type == TsgMTextColumns::kNone || Version() >= acR2018) {
     WriteMTextEntity(e, e.TextValue, nullptr);
     return;
   }
@@ -187,7 +187,8 @@ void TsgCADtoDXF::WriteMTextEntity(const TsgDXFMText& e, std::string_view value,
     WriteMTextEmbeddedColumns(e);
     return;
   }
-  if (!e.Columns.Given && !(e.DefinedHeight && *e.DefinedHeight != 0 && Version() >= acR2000)) return;
+  const bool hasColumns = e.Columns.Given && e.Columns.Type != TsgMTextColumns::kNone;
+  if (!hasColumns && !(e.DefinedHeight && *e.DefinedHeight != 0 && Version() >= acR2000)) return;
   WriteMTextColumnData(e, columns);
 }
 
@@ -196,7 +197,7 @@ void TsgCADtoDXF::WriteMTextEntity(const TsgDXFMText& e, std::string_view value,
 void TsgCADtoDXF::WriteMTextColumnData(const TsgDXFMText& e, const std::vector<THandle>* columns) {
   const TsgMTextColumns& c = e.Columns;
   WriteString(1001, "ACAD");
-  if (c.Given) {
+  if (c.Given && c.Type != TsgMTextColumns::kNone) {
     WriteString(1000, "ACAD_MTEXT_COLUMN_INFO_BEGIN");
     WriteInt(1070, 75);
     WriteInt(1070, c.Type);
