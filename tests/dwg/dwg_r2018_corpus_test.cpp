@@ -213,9 +213,16 @@ TEST(DwgR2018Corpus, AttributesAndColumnsOf2018) {
   EXPECT_EQ(attribs["PRESET_ATT"], (V{0, "hello"}));
   EXPECT_EQ(attribs["VERIFY_ATT"], (V{0, "bla bla"}));
 
-  const std::vector<std::string>& warnings = dwg.Warnings();
-  EXPECT_NE(std::find(warnings.begin(), warnings.end(), "DWG object $3EC: MTEXT columns are not kept"),
-            warnings.end());
+  // The multiline text $3EC keeps its columns.
+  const TsgDXFMText* columns = nullptr;
+  for (int i = 0; i < blocks->Count(); ++i)
+    for (int k = 0; k < blocks->Items(i)->Count(); ++k)
+      if (auto* m = dynamic_cast<const TsgDXFMText*>(blocks->Items(i)->Items(k)); m && m->Handle() == 0x3EC)
+        columns = m;
+  ASSERT_NE(columns, nullptr);
+  EXPECT_TRUE(columns->Columns.Given);
+  EXPECT_GT(columns->Columns.Type, 0);
+  EXPECT_GT(columns->Columns.Count, 0);
 }
 
 }  // namespace

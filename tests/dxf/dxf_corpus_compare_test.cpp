@@ -42,11 +42,6 @@ constexpr KnownDifference kKnown[] = {
     // The old 3DLINE has no class of its own: it is a line with Z values.
     {"dxf/AC1006/entities.dxf", "3DLINE", 0, 1, "read as LINE"},
     {"dxf/AC1006/entities.dxf", "LINE", 2, 1, "the 3DLINE among them"},
-    // Each column of a multi-column MTEXT is stored as an MTEXT of its own;
-    // ezdxf folds the columns into their first one.
-    {"dxf/AC1021/columns_R2007.dxf", "MTEXT", 39, 22, "columns read as separate texts"},
-    {"dxf/AC1021/ezdxf_mtext_columns_R2007.dxf", "MTEXT", 9, 3, "columns read as separate texts"},
-    {"dxf/AC1021/mtext_columns_R2007.dxf", "MTEXT", 9, 3, "columns read as separate texts"},
     // The frame of a framed MTEXT is a LWPOLYLINE of ENTITIES that the text
     // names in its extended data; ezdxf hides it inside the text.
     {"dxf/AC1027/mtext_text_frame.dxf", "LWPOLYLINE", 1, 0, "text frame read as an entity"},

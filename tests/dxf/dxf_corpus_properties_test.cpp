@@ -21,6 +21,7 @@
 
 #include "dxf/read/dxf_image.h"
 #include "dxf/write/cad_to_dxf.h"
+#include "model/entities/mtext_entities.h"
 #include "model/core/converter.h"
 #include "model/tables/block.h"
 #include "model/tables/table_records.h"
@@ -341,6 +342,9 @@ TEST(DxfCorpusProperties, EveryEntityKeepsItsCommonPropertiesIn2013AndR12) {
       TsgCADtoDXF writer(*image);
       writer.SetVersion(version);
       writer.OnEntityWritten = [&o](const TsgCADtoDXF::TWrittenEntity& w) {
+        // The further columns of a multiline text: ezdxf folds them into the first.
+        if (w.Type == "MTEXT" && w.Entity != w.PropertiesOf && dynamic_cast<const TsgDXFMText*>(w.PropertiesOf))
+          return;
         WrittenRecord r{AsciiName(w.Block), std::string(w.Type), w.Entity->Handle(),
                         w.Entity != w.PropertiesOf, w.PropertiesOf, w.PropertiesOf->Handle(),
                         std::string(w.PropertiesOf->DxfTypeName()), {}, {}};

@@ -1,4 +1,6 @@
 // DWG decoders of the texts: TEXT, ATTRIB, ATTDEF, SHAPE and MTEXT.
+#include <algorithm>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -28,11 +30,15 @@ struct TdwgMTextFields {
   TFPoint Point, Extrusion, XAxis;
   double RectWidth = 0, Height = 0, LineSpacingFactor = 1;
   std::uint8_t Attachment = 1, LineSpacingStyle = 1;
+  std::int32_t FlowDirection = 1;
   std::string Text;
   // 2018: the column type of the block that follows the background (0 none,
   // 1 static, 2 dynamic); -1 when the block is absent (an annotative text).
   std::int32_t ColumnType = -1;
+  TsgMTextColumns Columns;
 };
+
+constexpr std::size_t kMaxKeptColumnHeights = 1000;
 
 // Background flags: bit 1 a background fill, bit 16 (2018) a text frame; either
 // brings the background fields.
@@ -48,7 +54,8 @@ void ReadMTextFields(const TdwgBitReader& r, TdwgStreams& s, TdwgMTextFields& m)
   if (v >= acR2007) r.SkipFields(p, {skBD});  // rectangle height
   m.Height = r.ReadBD(p);
   m.Attachment = static_cast<std::uint8_t>(r.ReadBS(p));
-  r.SkipFields(p, {skBS, sk2BD});  // drawing direction, extents height and width
+  m.FlowDirection = r.ReadBS(p);  // drawing direction
+  r.SkipFields(p, {sk2BD});  // extents height and width
   m.Text = s.ReadTextEscaped();
   if (v >= acR2000) {
     m.LineSpacingStyle = static_cast<std::uint8_t>(r.ReadBS(p));
@@ -71,14 +78,22 @@ void ReadMTextFields(const TdwgBitReader& r, TdwgStreams& s, TdwgMTextFields& m)
   r.SkipFields(p, {skBS, skB, skBL, sk3BD, sk3BD, skBD, skBD, skBD, skBD});
   m.ColumnType = r.ReadBS(p);
   if (m.ColumnType == 0) return;
+  TsgMTextColumns& c = m.Columns;
+  c.Type = m.ColumnType;
   const std::int64_t count = r.ReadBL(p);
-  r.SkipFields(p, {skBD, skBD});  // column width, gutter
-  const bool autoHeight = r.ReadB(p) != 0;
-  r.ReadB(p);  // flow reversed
+  c.Count = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, INT32_MAX));
+  c.Width = r.ReadBD(p);
+  c.Gutter = r.ReadBD(p);
+  c.AutoHeight = r.ReadB(p) != 0;
+  c.FlowReversed = r.ReadB(p) != 0;
+  c.Given = true;
   // Each height is at least two bits: a count the object cannot hold ends
-  // at its limit.
-  if (m.ColumnType == 2 && !autoHeight)
-    for (std::int64_t i = 0; i < count; ++i) r.SkipFields(p, {skBD});
+  // at its limit; no more are kept than a drawing has columns.
+  if (c.Type == 2 && !c.AutoHeight)
+    for (std::int64_t i = 0; i < count; ++i) {
+      const double h = r.ReadBD(p);
+      if (c.Heights.size() < kMaxKeptColumnHeights) c.Heights.push_back(h);
+    }
 }
 
 }  // namespace
@@ -206,14 +221,14 @@ void TdwgMText::ReadEntityData() {
   m.RectWidth = f.RectWidth;
   m.Height = f.Height;
   m.Attachment = f.Attachment;
+  m.FlowDirection = f.FlowDirection;
   m.TextValue = std::move(f.Text);
   if (R2000()) {
     m.LineSpacingStyle = f.LineSpacingStyle;
     m.LineSpacingFactor = f.LineSpacingFactor;
   }
-  // The whole text is kept in one column.
-  if (f.ColumnType > 0)
-    Conv().Warnings.push_back("DWG object $" + HandleHex(frame_.Handle) + ": MTEXT columns are not kept");
+  // The whole text with its columns, as the DXF of 2018 holds them.
+  if (f.ColumnType > 0) m.Columns = std::move(f.Columns);
 }
 
 void TdwgMText::ReadEntityHandles() { style_ = S.ReadHandle(frame_.Handle); }

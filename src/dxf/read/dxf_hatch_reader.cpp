@@ -28,6 +28,13 @@ class TdxfHatch : public TdxfEntity {
     const int code = r.Code;
     auto& poly = ModelAs<TsgCADCurvePolygon>(*this);
     TsgCADHatch* const hatch = hatch_;
+    // The handles of the objects a path was made from follow its end (97),
+    // also after the last path.
+    if (code == 330 && sources_) {
+      sources_->SourceHandles.push_back(r.GetHandle());
+      return;
+    }
+    sources_ = nullptr;
     if (code == 91 && phase_ == 0) {
       phase_ = 1;
       pathsLeft_ = r.GetInteger();
@@ -57,11 +64,18 @@ class TdxfHatch : public TdxfEntity {
         return;
       case 71:
         if (mpolygon_) poly.SolidFill = r.GetInteger() != 0;
-        else if (hatch) hatch->Associative = r.GetInteger() != 0;
+        else poly.Associative = r.GetInteger() != 0;
         return;
-      case 450: poly.GradientFlag = static_cast<std::uint8_t>(r.GetInteger()); poly.BeginGradientColors(); return;
+      case 450:
+        poly.GradientFlag = static_cast<std::uint8_t>(r.GetInteger());
+        poly.GradientGiven = true;
+        poly.BeginGradientColors();
+        return;
       case 460: poly.GradientAngle = r.GetFloat() * kRadToDeg; return;
-      case 461: poly.GradientUnshifted = std::fabs(r.GetFloat()) < 1e-6 ? 1 : 0; return;
+      case 461:
+        poly.GradientShift = r.GetFloat();
+        poly.GradientUnshifted = std::fabs(poly.GradientShift) < 1e-6 ? 1 : 0;
+        return;
       case 462: poly.GradientTint = r.GetFloat(); return;
       case 452: poly.GradientOneColor = r.GetInteger() != 0; return;
       case 470: poly.GradientName = std::string(TrimDxfValue(r.GetString())); return;
@@ -70,6 +84,19 @@ class TdxfHatch : public TdxfEntity {
         else poly.AddGradientColorIndex(r.GetInteger());
         return;
       case 421: poly.AddGradientTrueColor(static_cast<std::uint32_t>(r.GetInteger()) & 0xFFFFFF); return;
+      case 75: poly.HatchStyle = r.GetInteger(); return;
+      case 76: poly.PatternType = r.GetInteger(); return;
+      case 77: poly.PatternDouble = r.GetInteger() != 0; return;
+      case 47: poly.PixelSize = r.GetFloat(); return;
+      case 98: return;
+      case 10: case 20: case 30:
+        // After the boundary, points are seed points.
+        if (phase_ == 2) {
+          if (code == 10) poly.SeedPoints.push_back(TFPoint{r.GetFloat(), 0, 0});
+          else if (code == 20 && !poly.SeedPoints.empty()) poly.SeedPoints.back().Y = r.GetFloat();
+          return;
+        }
+        break;
       default: break;
     }
     if (hatch) {
@@ -90,19 +117,14 @@ class TdxfHatch : public TdxfEntity {
           return;
         case 49: if (!pd.Pattren.empty()) pd.Pattren.back().Lines.push_back(r.GetFloat()); return;
         case 79: return;
-        case 75: hatch->HatchStyle = r.GetInteger(); return;
-        case 76: hatch->PatternType = r.GetInteger(); return;
-        case 77: hatch->PatternDouble = r.GetInteger() != 0; return;
-        case 47: hatch->PixelSize = r.GetFloat(); return;
-        case 10: case 20: case 30:
-          if (phase_ == 2) {
-            if (code == 10) hatch->SeedPoints.push_back(TFPoint{r.GetFloat(), 0, 0});
-            else if (!hatch->SeedPoints.empty()) hatch->SeedPoints.back().Y = r.GetFloat();
-            return;
-          }
-          break;
         default: break;
       }
+    } else if (code == 52) {
+      poly.SolidPatternAngle = r.GetFloat();
+      return;
+    } else if (code == 41) {
+      poly.SolidPatternScale = r.GetFloat();
+      return;
     }
     if (mpolygon_ && phase_ >= 1 && (code == 11 || code == 21)) {
       (code == 11 ? poly.Offset.X : poly.Offset.Y) = r.GetFloat();
@@ -137,11 +159,8 @@ class TdxfHatch : public TdxfEntity {
         return true;
       }
       curve_ = nullptr;
+      sources_ = &path;
       if (pathsLeft_ <= 0) phase_ = 2;
-      return true;
-    }
-    if (code == 330) {
-      path.SourceHandles.push_back(r.GetHandle());
       return true;
     }
     if (!curve_) return false;
@@ -227,6 +246,7 @@ class TdxfHatch : public TdxfEntity {
   Tsg2DBoundaryList* path_ = nullptr;
   Tsg2DCurve* curve_ = nullptr;
   bool afterSpline_ = false;
+  Tsg2DBoundaryList* sources_ = nullptr;  // the path whose source handles follow
 };
 
 }  // namespace

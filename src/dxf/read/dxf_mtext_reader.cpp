@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "dxf/read/dxf_entity_reader_base.h"
 #include "model/entities/mtext_entities.h"
@@ -26,24 +28,127 @@ bool IsTableBlock(const TsgDXFBlock& b) {
   return (n[2] >= '0' && n[2] <= '9') || n.starts_with("*TsgTbl");
 }
 
+// The ACAD extended data of a multiline text in 2007 to 2013 files: the
+// column layout, the handles of the further columns and the defined height,
+// each between its "_BEGIN" and "_END" marker as "1070 code, value" pairs.
+void TakeAcadMTextData(const TsgCADExtendedData& x, TsgDXFMText& m, std::vector<THandle>& columns) {
+  enum { kOther, kInfo, kColumns, kHeight } part = kOther;
+  bool acad = false;
+  for (int i = 0; i < x.Count(); ++i) {
+    const int code = x.Code(i);
+    if (code == 1001) {
+      acad = x.AsString(i) == "ACAD";
+      part = kOther;
+      continue;
+    }
+    if (!acad) continue;
+    if (code == 1000) {
+      const std::string marker = x.AsString(i);
+      if (marker == "ACAD_MTEXT_COLUMN_INFO_BEGIN") part = kInfo, m.Columns.Given = true;
+      else if (marker == "ACAD_MTEXT_COLUMNS_BEGIN") part = kColumns;
+      else if (marker == "ACAD_MTEXT_DEFINED_HEIGHT_BEGIN") part = kHeight;
+      else part = kOther;
+      continue;
+    }
+    if (part == kColumns && code == 1005) {
+      // At most one further column per handle the data holds.
+      columns.push_back(x.AsHandle(i));
+      continue;
+    }
+    if (code != 1070 || part == kOther || i + 1 >= x.Count()) continue;
+    const int name = x.AsInt16(i);
+    const int v = i + 1;
+    TsgMTextColumns& c = m.Columns;
+    switch (part == kHeight ? (name == 46 ? 46 : 0) : name) {
+      case 75: c.Type = x.AsInt16(v); break;
+      case 76: c.Count = x.AsInt16(v); break;
+      case 78: c.FlowReversed = x.AsInt16(v) != 0; break;
+      case 79: c.AutoHeight = x.AsInt16(v) != 0; break;
+      case 48: c.Width = x.AsDouble(v); break;
+      case 49: c.Gutter = x.AsDouble(v); break;
+      case 46: if (!m.DefinedHeight) m.DefinedHeight = x.AsDouble(v); break;
+      case 50: {
+        // The count, then one real per column.
+        const int n = x.AsInt16(v);
+        c.Heights.clear();
+        int k = v + 1;
+        for (; k < x.Count() && static_cast<int>(c.Heights.size()) < n && x.Code(k) == 1040; ++k)
+          c.Heights.push_back(x.AsDouble(k));
+        i = k - 1;
+        continue;
+      }
+      case 47: break;  // the column count again, before the handles
+      default: break;
+    }
+    ++i;
+  }
+}
+
 class TdxfMText : public TdxfEntity {
  public:
-  TdxfMText() : TdxfMText(std::make_unique<TsgDXFMText>()) {}
+  TdxfMText() : TdxfMText(std::make_unique<TsgDXFMText>()) { KeepsXData = true; }
   explicit TdxfMText(std::unique_ptr<TsgDXFMText> model) {
     SetModel(std::move(model));
     Points[1] = cnstFPointUnset;
     Reals[4] = 1;   // line spacing factor
     Ints[13] = 1;   // line spacing style
   }
+  // A first column that nobody took (a parent that refuses its children) is
+  // freed with this reader: its columns must not find it.
+  ~TdxfMText() override {
+    if (!owners_ || !Owned) return;
+    std::erase_if(*owners_, [&](const auto& entry) { return entry.second == Owned.get(); });
+  }
   void TakeCode(TdxfLoader& l) override {
     TdxfReader& r = l.R;
-    // The text comes in chunks of 250: every group 3 in order, then the group 1.
-    if (r.Code == 3) {
-      std::string store;
-      chunks_ += l.Decode(r.GetString(), store);
-      return;
+    auto& m = ModelAs<TsgDXFMText>(*this);
+    TsgMTextBackground& b = m.Background;
+    switch (r.Code) {
+      case 3: {
+        // The text comes in chunks of 250: every group 3 in order, then the group 1.
+        std::string store;
+        chunks_ += l.Decode(r.GetString(), store);
+        return;
+      }
+      case 46: m.DefinedHeight = r.GetFloat(); return;
+      case 72: m.FlowDirection = r.GetInteger(); return;
+      case 90: b.Flags = r.GetInteger(); b.Given = true; return;
+      case 63: b.Color = ColorFromIndex(r.GetInteger()); return;
+      case 421: b.Color = ColorFromTrueColor(static_cast<std::uint32_t>(r.GetInteger()) & 0xFFFFFF,
+                                             b.Color.Kind == TsgColorCAD::ckIndex ? b.Color.Value
+                                                                                 : TsgColorCAD::kNoIndex);
+        return;
+      case 431: b.Color.ColorBook = InternColorBookName(TrimDxfValue(r.GetString())); return;
+      case 45: b.Scale = r.GetFloat(); return;
+      case 441: b.Transparency = r.GetInteger(); return;
+      default: TdxfEntity::TakeCode(l);
     }
-    TdxfEntity::TakeCode(l);
+  }
+  // The 2018 form of the columns, after the text's own groups: the frame
+  // again (70 attachment, 10 direction, 11 insertion point, 40 and 41 the
+  // frame's size), 42 and 43 the extents, then the columns: 71 type, 72 count,
+  // 44 width, 45 gutter, 73 auto height, 74 flow reversed, 46 the heights.
+  void TakeEmbeddedObject(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    TsgMTextColumns& c = ModelAs<TsgDXFMText>(*this).Columns;
+    c.Given = true;
+    for (r.Next(); r.Code != 0; r.Next()) {
+      switch (r.Code) {
+        case 42: c.ExtentsWidth = r.GetFloat(); break;
+        case 43: c.ExtentsHeight = r.GetFloat(); break;
+        case 71: c.Type = r.GetInteger(); break;
+        case 72: c.Count = r.GetInteger(); break;
+        case 44: c.Width = r.GetFloat(); break;
+        case 45: c.Gutter = r.GetFloat(); break;
+        case 73: c.AutoHeight = r.GetInteger() != 0; break;
+        case 74: c.FlowReversed = r.GetInteger() != 0; break;
+        case 46:
+          // One height per column; more than the count is a damaged file.
+          if (c.Heights.size() < static_cast<std::size_t>(std::max(c.Count, 0))) c.Heights.push_back(r.GetFloat());
+          break;
+        default: break;
+      }
+    }
   }
   void Apply(TdxfLoader& l) override {
     TdxfEntity::Apply(l);
@@ -66,15 +171,61 @@ class TdxfMText : public TdxfEntity {
         if (IsTableBlock(*b)) m.AlternativeLayout = 1;
         break;
       }
+    if (Name != "MTEXT") return;
+    if (XData) {
+      std::vector<THandle> columns;
+      TakeAcadMTextData(*XData, m, columns);
+      XData.reset();
+      KeepColumns(l, m, columns);
+    }
+    JoinFirstColumn(l, m);
   }
 
  protected:
   std::string chunks_;
+
+ private:
+  // The first column names its further columns: they are awaited by handle.
+  void KeepColumns(TdxfLoader& l, TsgDXFMText& m, const std::vector<THandle>& handles) {
+    if (handles.empty()) return;
+    TsgMTextColumns& c = m.Columns;
+    c.FirstLength = m.TextValue.size();
+    for (THandle h : handles) {
+      if (h == 0 || l.MTextColumnOwners.count(h)) continue;
+      c.Parts.push_back(TsgMTextColumns::TPart{h, {}, {}, false});
+      l.MTextColumnOwners.emplace(h, &m);
+      owners_ = &l.MTextColumnOwners;
+    }
+  }
+  // A further column joins the first one: its text goes to the end of the
+  // whole text, in the order the first one names the columns, and it is not
+  // kept as an entity of its own.
+  void JoinFirstColumn(TdxfLoader& l, TsgDXFMText& m) {
+    if (Handle == 0) return;
+    const auto it = l.MTextColumnOwners.find(Handle);
+    if (it == l.MTextColumnOwners.end() || it->second == &m) return;
+    TsgDXFMText& first = *it->second;
+    l.MTextColumnOwners.erase(it);
+    TsgMTextColumns& c = first.Columns;
+    for (TsgMTextColumns::TPart& part : c.Parts)
+      if (part.Handle == Handle && !part.Read) {
+        part.Read = true;
+        part.Point = m.Point;
+        part.Text = std::move(m.TextValue);
+      }
+    first.TextValue.resize(std::min(c.FirstLength, first.TextValue.size()));
+    for (const TsgMTextColumns::TPart& part : c.Parts) first.TextValue += part.Text;
+    Owned.reset();
+    Model = nullptr;
+  }
+
+  std::unordered_map<THandle, TsgDXFMText*>* owners_ = nullptr;
 };
 
 class TdxfTolerance : public TdxfMText {
  public:
   TdxfTolerance() : TdxfMText(std::make_unique<TsgDXFTolerance>()) { KeepsXData = true; }
+  void TakeEmbeddedObject(TdxfLoader& l) override { TdxfObject::TakeEmbeddedObject(l); }
   void TakeCode(TdxfLoader& l) override { TdxfEntity::TakeCode(l); }
   void Apply(TdxfLoader& l) override {
     TdxfEntity::Apply(l);

@@ -136,12 +136,7 @@ void TdxfObject::Read(TdxfLoader& l) {
     r.Next();
     if (r.Code == 0) break;
     if (r.Code == 101) {
-      // An embedded object (the column data of newer multiline texts) runs to
-      // the end of the entity; its codes repeat the entity's own with other
-      // meanings (10 a direction, 11 the insertion point, 40 a width) and
-      // must not overwrite them.
-      do r.Next();
-      while (r.Code != 0);
+      TakeEmbeddedObject(l);
       break;
     }
     if (r.Code == 66 && Code66Nests) HasChildren = HasChildren || r.GetInteger() != 0;
@@ -200,6 +195,15 @@ void TdxfObject::TakeCode(TdxfLoader& l) {
   } else if (code == 999) {
     l.Comments.push_back(UpperName(r.GetString()));
   }
+}
+
+// An embedded object (the column data of newer multiline texts) runs to the
+// end of the entity; its codes repeat the entity's own with other meanings
+// (10 a direction, 11 the insertion point, 40 a width) and must not
+// overwrite them.
+void TdxfObject::TakeEmbeddedObject(TdxfLoader& l) {
+  do l.R.Next();
+  while (l.R.Code != 0);
 }
 
 void TdxfObject::ApplyHandle(TdxfLoader& l) {

@@ -85,6 +85,9 @@ class TdxfLoader {
   std::unordered_map<THandle, std::string> EntryNames;
   // Objects placed in the database's collections while reading OBJECTS.
   std::vector<TsgDXFEntity*> Placed;
+  // Multiline texts of 2007 to 2013 files whose further columns are MTEXTs
+  // of their own, by those columns' handles: a column met later joins them.
+  std::unordered_map<THandle, class TsgDXFMText*> MTextColumnOwners;
   // Field handles of the FIELDLIST object.
   std::vector<THandle> FieldHandles;
   void NameObjects();
@@ -189,6 +192,9 @@ class TdxfObject {
   // Whether the children are entities (a section of entities, a block).
   virtual bool HoldsEntities() const { return false; }
   virtual void TakeCode(TdxfLoader& l);
+  // The groups after "101 Embedded Object", which run to the end of the
+  // object; skipped unless the kind reads them.
+  virtual void TakeEmbeddedObject(TdxfLoader& l);
   virtual void Apply(TdxfLoader& l);
   void ApplyHandle(TdxfLoader& l);
 

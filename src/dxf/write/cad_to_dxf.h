@@ -131,7 +131,14 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WriteLeader(const class TsgDXFLeader& leader);
   void WriteTolerance(const class TsgDXFTolerance& tolerance);
   void WriteHatch(const class TsgCADPolyPolygon& hatch);
+  void WriteSourceHandles(const class Tsg2DBoundaryList& path);
   void WriteMText(const class TsgDXFMText& text);
+  // One MTEXT entity with `value` as its text; `columns` the handles of the
+  // further columns when it is the first of several (2007 to 2013 form).
+  void WriteMTextEntity(const class TsgDXFMText& text, std::string_view value,
+                        const std::vector<THandle>* columns);
+  void WriteMTextColumnData(const class TsgDXFMText& text, const std::vector<THandle>* columns);
+  void WriteMTextEmbeddedColumns(const class TsgDXFMText& text);
   void WriteViewport(const class TsgDXFViewport& viewport);
   void WriteAcadTable(const class TsgDXFAcadTable& table);
   // One cell of a table: the form of files before 2007, or with its value

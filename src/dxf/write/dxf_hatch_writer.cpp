@@ -35,10 +35,12 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
     WritePoint3(10, {0, 0, 0});
     WritePoint3(210, cnstExtrusion);
   }
-  const std::string name = e.HatchName();
+  // The name as read: a gradient read with the name "SOLID" keeps it.
+  std::string name = e.TsgCADPolyPolygon::HatchName();
+  if (name.empty() || !(gradient && gradient->GradientGiven)) name = e.HatchName();
   WriteString(2, name.empty() ? std::string("SOLID") : name);
   WriteInt(70, patterned ? 0 : 1);
-  WriteInt(71, 0);
+  WriteInt(71, curve && curve->Associative ? 1 : 0);
   bool derived = false;
   if (curve) {
     const TsgCADBoundaryData& paths = curve->BoundaryData();
@@ -59,7 +61,7 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
           WritePoint2(10, P2(poly->Points[k]));
           if (bulges) WriteFloat(42, k < poly->Bulges.size() ? poly->Bulges[k] : 0.0);
         }
-        WriteInt(97, 0);
+        WriteSourceHandles(path);
         continue;
       }
       if (path.IsPolylinePath()) WriteInt(92, path.Flags & ~Tsg2DBoundaryList::kPolyline);
@@ -105,7 +107,7 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
             WriteInt(74, s->Periodic ? 1 : 0);
             WriteInt(95, static_cast<std::int64_t>(s->Knots.size()));
             WriteInt(96, static_cast<std::int64_t>(s->ControlPoints.size()));
-            for (float k : s->Knots) WriteFloat(40, k);
+            for (double k : s->Knots) WriteFloat(40, k);
             for (std::size_t j = 0; j < s->ControlPoints.size(); ++j) {
               WritePoint2(10, P2(s->ControlPoints[j]));
               if (rational) WriteFloat(42, s->Weights[j]);
@@ -134,7 +136,7 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
             break;
         }
       }
-      WriteInt(97, 0);
+      WriteSourceHandles(path);
     }
   } else {
     WriteInt(91, static_cast<std::int64_t>(e.Boundaries.size()));
@@ -149,15 +151,18 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
       WriteInt(97, 0);
     }
   }
-  WriteInt(75, hatch ? hatch->HatchStyle : 0);
+  WriteInt(75, curve ? curve->HatchStyle : 0);
+  // The pattern type as read; a model without one names user patterns "USER".
+  std::int32_t patternType = curve ? curve->PatternType : 1;
+  if (patternType == 1 && UpperName(name) == "USER") patternType = 0;
   if (!patterned) {
-    WriteInt(76, 1);
+    WriteInt(76, patternType);
   } else {
     const TsgCADHatchPatternData& p = hatch->PatternData();
-    WriteInt(76, UpperName(name) == "USER" ? 0 : 1);
+    WriteInt(76, patternType);
     WriteFloat(52, p.PatternAngle);
     WriteFloat(41, p.PatternScale);
-    WriteInt(77, 0);
+    WriteInt(77, hatch->PatternDouble ? 1 : 0);
     WriteInt(78, static_cast<std::int64_t>(p.Pattren.size()));
     for (const TsgHatchPatternLine& l : p.Pattren) {
       WriteFloat(53, l.LineAngle);
@@ -169,23 +174,38 @@ void TsgCADtoDXF::WriteHatch(const TsgCADPolyPolygon& e) {
       for (double d : l.Lines) WriteFloat(49, d);
     }
   }
-  if (derived) WriteFloat(47, 1e-6);
-  WriteInt(98, 0);
-  if (Version() >= acR2004 && isGradient) {
-    WriteInt(450, 1);
+  if (curve && curve->PixelSize) WriteFloat(47, *curve->PixelSize);
+  else if (derived) WriteFloat(47, 1e-6);
+  const std::size_t seeds = curve ? curve->SeedPoints.size() : 0;
+  WriteInt(98, static_cast<std::int64_t>(seeds));
+  for (std::size_t k = 0; k < seeds; ++k) WritePoint2(10, curve->SeedPoints[k]);
+  // The gradient groups as read, also those of a hatch that keeps a gradient
+  // it does not show (450 0); a gradient from elsewhere gets two colours.
+  const bool given = gradient && gradient->GradientGiven;
+  if (Version() >= acR2004 && (isGradient || given)) {
+    WriteInt(450, gradient->GradientFlag);
     WriteInt(451, 0);
     WriteFloat(460, gradient->GradientAngle * std::numbers::pi / 180.0);
-    WriteFloat(461, gradient->GradientUnshifted ? 0.0 : 1.0);
-    WriteInt(452, 1);
-    WriteFloat(462, 1.0);
-    WriteInt(453, 2);
-    for (int k = 0; k < 2; ++k) {
+    WriteFloat(461, given ? gradient->GradientShift : gradient->GradientUnshifted ? 0.0 : 1.0);
+    WriteInt(452, given ? (gradient->GradientOneColor ? 1 : 0) : 1);
+    WriteFloat(462, given ? gradient->GradientTint : 1.0);
+    const int colors = given ? gradient->GradientColorCount() : 2;
+    WriteInt(453, colors);
+    for (int k = 0; k < colors; ++k) {
+      const TsgColorCAD& c = gradient->GradientColors[static_cast<std::size_t>(k)];
       WriteFloat(463, k);
-      WriteInt(63, NearestColorIndex(gradient->GradientColors[static_cast<std::size_t>(k)]));
-      WriteInt(421, TrueColorToRGB(gradient->GradientColors[static_cast<std::size_t>(k)]));
+      WriteInt(63, NearestColorIndex(c));
+      WriteInt(421, TrueColorToRGB(c));
     }
     WriteString(470, gradient->GradientName);
   }
+}
+
+// The end of a boundary path: the handles of the objects it was made from,
+// as read (DXF 97 and 330).
+void TsgCADtoDXF::WriteSourceHandles(const Tsg2DBoundaryList& path) {
+  WriteInt(97, static_cast<std::int64_t>(path.SourceHandles.size()));
+  for (THandle h : path.SourceHandles) WriteHandle(330, h);
 }
 
 }  // namespace kestrane

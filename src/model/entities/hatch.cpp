@@ -179,6 +179,8 @@ void TsgCADGradientPolygon::AssignEntity(const TsgDXFEntity& source) {
     GradientColors = g->GradientColors;
     GradientAngle = g->GradientAngle;
     GradientUnshifted = g->GradientUnshifted;
+    GradientShift = g->GradientShift;
+    GradientGiven = g->GradientGiven;
     GradientFlag = g->GradientFlag;
     GradientName = g->GradientName;
     GradientTint = g->GradientTint;
@@ -243,6 +245,14 @@ void TsgCADCurvePolygon::AssignEntity(const TsgDXFEntity& source) {
   if (!c || c == this) return;
   Elevation = c->Elevation;
   Offset = c->Offset;
+  SeedPoints = c->SeedPoints;
+  HatchStyle = c->HatchStyle;
+  PatternType = c->PatternType;
+  PatternDouble = c->PatternDouble;
+  Associative = c->Associative;
+  PixelSize = c->PixelSize;
+  SolidPatternAngle = c->SolidPatternAngle;
+  SolidPatternScale = c->SolidPatternScale;
   boundaryData_->Clear();
   for (int i = 0; i < c->boundaryData_->Count(); ++i) {
     const Tsg2DBoundaryList& from = c->boundaryData_->Items(i);
@@ -272,12 +282,6 @@ void TsgCADHatch::AssignEntity(const TsgDXFEntity& source) {
   TsgCADCurvePolygon::AssignEntity(source);
   if (auto* h = dynamic_cast<const TsgCADHatch*>(&source); h && h != this) {
     *patternData_ = *h->patternData_;
-    SeedPoints = h->SeedPoints;
-    HatchStyle = h->HatchStyle;
-    PatternType = h->PatternType;
-    PatternDouble = h->PatternDouble;
-    Associative = h->Associative;
-    PixelSize = h->PixelSize;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,11 @@ class TsgCADGradientPolygon : public TsgCADPolyPolygon {
   std::array<TsgColorCAD, 2> GradientColors;
   double GradientAngle = 0;            // degrees
   std::uint8_t GradientUnshifted = 1;  // 1 when the gradient is centred (no shift)
+  double GradientShift = 0;            // DXF 461, the shift as given
   std::uint8_t GradientFlag = 0;       // 1: the fill is a gradient
+  // The file gave the gradient groups (a hatch may keep a gradient it does not
+  // show: DXF 450 is 0 then).
+  bool GradientGiven = false;
   std::string GradientName;            // LINEAR, CYLINDER, SPHERICAL, ...
   double GradientTint = 0;             // one-colour gradients
   bool GradientOneColor = false;
@@ -90,6 +95,17 @@ class TsgCADCurvePolygon : public TsgCADGradientPolygon {
 
   double Elevation = 0;
   TF2DPoint Offset;  // fill offset of multi-polygons
+
+  // The HATCH entity's own values, for solid fills as for patterns.
+  std::vector<TFPoint> SeedPoints;
+  std::int32_t HatchStyle = 0;     // 0 normal, 1 outer, 2 ignore (DXF 75)
+  std::int32_t PatternType = 1;    // 0 user, 1 predefined, 2 custom (DXF 76)
+  bool PatternDouble = false;      // DXF 77
+  bool Associative = false;        // DXF 71
+  std::optional<double> PixelSize; // DXF 47, as read
+  // A solid fill keeps the pattern angle and scale it was given (DXF 52, 41).
+  double SolidPatternAngle = 0;
+  double SolidPatternScale = 1;
 
   TFPoint GetExtrusion() const override { return extrusion_; }
   void SetExtrusion(const TFPoint& e) override { extrusion_ = e; }
@@ -131,13 +147,6 @@ class TsgCADHatch : public TsgCADCurvePolygon {
 
   TsgCADHatchPatternData& PatternData() { return *patternData_; }
   const TsgCADHatchPatternData& PatternData() const { return *patternData_; }
-
-  std::vector<TFPoint> SeedPoints;
-  std::int32_t HatchStyle = 0;     // 0 normal, 1 outer, 2 ignore (DXF 75)
-  std::int32_t PatternType = 1;    // 0 user, 1 predefined, 2 custom (DXF 76)
-  bool PatternDouble = false;      // DXF 77
-  bool Associative = false;        // DXF 71
-  double PixelSize = 0;            // DXF 47
 
   void AssignEntity(const TsgDXFEntity& source) override;
 

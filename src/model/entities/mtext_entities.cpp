@@ -365,6 +365,10 @@ void TsgDXFMText::AssignEntity(const TsgDXFEntity& source) {
   LineSpacingStyle = m->LineSpacingStyle;
   RectWidth = m->RectWidth;
   TextValue = m->TextValue;
+  FlowDirection = m->FlowDirection;
+  DefinedHeight = m->DefinedHeight;
+  Background = m->Background;
+  Columns = m->Columns;
   direction_ = m->direction_;
   style_ = m->style_;
 }

@@ -30,6 +30,48 @@ struct TsgMTextParagraph {
 // "\U+XXXX" escapes stay as they are. "\C" colours hold to the end of their group.
 std::vector<TsgMTextParagraph> MTextParagraphs(std::string_view value);
 
+// The background of a multiline text (DXF 90, 63/421/431, 45, 441).
+struct TsgMTextBackground {
+  static constexpr std::int32_t kFill = 1;         // fill with Color
+  static constexpr std::int32_t kWindowColor = 2;  // fill with the drawing window's colour
+  static constexpr std::int32_t kTextFrame = 16;
+  std::int32_t Flags = 0;
+  TsgColorCAD Color = ColorFromIndex(clByLayer);
+  double Scale = 1.5;              // the fill box around the text, in text heights
+  std::int32_t Transparency = 0;   // as the files store it
+  bool Given = false;              // the file gave the background groups
+};
+
+// The columns of a multiline text. 2018 files hold them in the text itself
+// (an embedded object); 2007 to 2013 files write each further column as an
+// MTEXT of its own, named by the first one's ACAD extended data. The text of
+// the model is the whole text, all columns in order.
+struct TsgMTextColumns {
+  static constexpr std::int32_t kNone = 0, kStatic = 1, kDynamic = 2;
+  std::int32_t Type = kNone;
+  std::int32_t Count = 0;
+  double Width = 0;
+  double Gutter = 0;
+  bool AutoHeight = false;
+  bool FlowReversed = false;
+  std::vector<double> Heights;  // dynamic columns of manual height, one each
+  // The extents of the laid-out text as the 2018 form gives them.
+  double ExtentsWidth = 0, ExtentsHeight = 0;
+  bool Given = false;  // the file gave column data (a single column has some too)
+
+  // A further column as an MTEXT of its own, as read: its handle, insertion
+  // point and part of the text.
+  struct TPart {
+    THandle Handle = 0;
+    TFPoint Point;
+    std::string Text;
+    bool Read = false;  // the column's MTEXT was met
+  };
+  std::vector<TPart> Parts;
+  // The bytes of the whole text that the first column holds, when Parts are kept.
+  std::size_t FirstLength = 0;
+};
+
 // A multiline text: an insert of a private block (owned, never in BLOCKS) that
 // holds the laid-out lines as TsgDXFText pieces. The pieces serve drawing and
 // extents only; writers take the text from TextValue.
@@ -48,6 +90,12 @@ class TsgDXFMText : public TsgDXFInsert {
   double RectWidth = 0;
   // The whole text with its formatting codes, exactly as read.
   std::string TextValue;
+  // DXF 72: 1 left to right, 3 top to bottom, 5 by style; none when not given.
+  std::optional<std::int32_t> FlowDirection;
+  // DXF 46, the height of the text frame; none when not given.
+  std::optional<double> DefinedHeight;
+  TsgMTextBackground Background;
+  TsgMTextColumns Columns;
 
   // X-axis direction; unset when not given (the rotation applies then).
   TFPoint Direction() const { return direction_; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/core/entity.h"
@@ -29,6 +30,39 @@ class TsgDXFViewport : public TsgDXFObjectEntityLineType {
   double LensLength = 50;       // DXF 42
   std::vector<THandle> FrozenLayers;    // DXF 341 (331 in older files)
   THandle ClippingBoundaryHandle = 0;   // DXF 340
+
+  // Drawing aids of the view.
+  TFPoint SnapBase;                     // DXF 13
+  TFPoint SnapSpacing{10, 10, 0};       // DXF 14
+  TFPoint GridSpacing{10, 10, 0};       // DXF 15
+  double SnapAngle = 0;                 // DXF 50, degrees
+  std::int32_t GridMajor = 5;           // DXF 61, grid lines per major line
+  std::int32_t CircleZoom = 1000;       // DXF 72
+  // The viewport's own UCS.
+  std::int32_t UcsPerViewport = 0;      // DXF 71
+  std::int32_t UcsIcon = 0;             // DXF 74
+  TFPoint UcsOrigin;                    // DXF 110
+  TFPoint UcsXAxis{1, 0, 0};            // DXF 111
+  TFPoint UcsYAxis{0, 1, 0};            // DXF 112
+  std::int32_t UcsOrthoType = 0;        // DXF 79
+  double UcsElevation = 0;              // DXF 146
+  THandle NamedUcs = 0;                 // DXF 345
+  THandle BaseUcs = 0;                  // DXF 346
+  // Plotting and shading.
+  std::string PlotStyleSheet;           // DXF 1
+  std::int32_t RenderMode = 0;          // DXF 281
+  std::int32_t ShadePlotMode = 0;       // DXF 170
+  THandle Background = 0;               // DXF 332
+  THandle ShadePlot = 0;                // DXF 333
+  THandle VisualStyle = 0;              // DXF 348
+  // Lighting.
+  bool DefaultLighting = true;          // DXF 292
+  std::int32_t LightingType = 1;        // DXF 282: 0 one distant light, 1 two
+  double Brightness = 0;                // DXF 141
+  double Contrast = 0;                  // DXF 142
+  TsgColorCAD AmbientColor = ColorFromIndex(250);  // DXF 63, 421, 431
+  bool AmbientColorGiven = false;
+  THandle Sun = 0;                      // DXF 361
 
   // DXF 16; a zero vector reads as (0, 0, 1).
   TFPoint ViewDirection() const;
