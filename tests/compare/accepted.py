@@ -271,11 +271,21 @@ TABLE: list[Entry] = [
     Entry("source-arrow-blocks-value", "an entity of an arrowhead block the writer draws anew, "
           "paired with one of the source's drawing",
           "value", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
+    Entry("proxy-entities", "a proxy entity is written as its graphics: its application's data "
+          "needs the source's classes, which come with the objects kept as read",
+          "lost", frozenset({"ACAD_PROXY_ENTITY"}), None, ALL_VERSIONS, later="issue 42"),
+    Entry("proxy-graphics", "the graphics a proxy entity is written as",
+          "new", None, None, ALL_VERSIONS,
+          lambda ctx: ctx.comparison.source_block_holds(ctx.diff.block,
+                                                        frozenset({"ACAD_PROXY_ENTITY"})),
+          later="issue 42"),
     Entry("object-references", "references to objects the writer does not write yet (materials, "
-          "visual styles, suns, plot styles) are left out rather than left dangling",
+          "visual styles, suns, backgrounds, named UCSs, plot styles) are left out rather than left "
+          "dangling",
           "value", ANY_KIND, frozenset({"material_handle", "visualstyle_handle",
                                         "visual_style_handle", "sun_handle",
-                                        "plotstyle_handle", "shade_plot_handle"}),
+                                        "plotstyle_handle", "shade_plot_handle",
+                                        "background_handle", "ucs_handle", "ucs_base_handle"}),
           ALL_VERSIONS, _absent_in_output, later="issue 42"),
     Entry("r12-attributes", "R12 has no group for this value (lineweight, linetype scale, "
           "transparency, true colour, plot style, material, visual style, shadows, visibility)",

@@ -284,6 +284,16 @@ const std::string kViewport = Pairs({
 
 TEST(DxfAreaFidelity, ViewportValuesByVersion) {
   Drawing source(EntitiesFile("AC1027", kViewport));
+  {
+    TsgDXFViewport* read = nullptr;
+    TsgDXFGroup* blocks = source.image.Converter().Sections(msBlocks);
+    for (int i = 0; blocks && i < blocks->Count(); ++i)
+      for (int k = 0; k < blocks->Items(i)->Count(); ++k)
+        if (auto* p = dynamic_cast<TsgDXFViewport*>(blocks->Items(i)->Items(k)); p && p->ThisID == 2) read = p;
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->VisualStyle, 0x287u);
+    EXPECT_EQ(read->Sun, 0xF1u);
+  }
   for (TsgCADFileVersion v : {acR12, acR14, acR2000, acR2004, acR2007, acR2013, acR2018}) {
     Drawing back(Save(source.image, v));
     // The viewport is in the paper-space block, whatever its name there.
@@ -314,14 +324,16 @@ TEST(DxfAreaFidelity, ViewportValuesByVersion) {
     EXPECT_EQ(p.ShadePlotMode, v >= acR2004 ? 2 : 0) << v;
     if (v < acR2007) continue;
     EXPECT_EQ(p.GridMajor, 8) << v;
-    EXPECT_EQ(p.VisualStyle, 0x287u) << v;
+    // The visual style and the sun are objects not written yet: read, kept, not
+    // written to point at nothing.
+    EXPECT_EQ(p.VisualStyle, 0u) << v;
     EXPECT_FALSE(p.DefaultLighting) << v;
     EXPECT_EQ(p.LightingType, 0) << v;
     EXPECT_EQ(p.Brightness, 0.5) << v;
     EXPECT_EQ(p.Contrast, 0.25) << v;
     EXPECT_EQ(p.AmbientColor.Kind, TsgColorCAD::ckTrue) << v;
     EXPECT_EQ(p.AmbientColor.Index, 250) << v;
-    EXPECT_EQ(p.Sun, 0xF1u) << v;
+    EXPECT_EQ(p.Sun, 0u) << v;
   }
 }
 

@@ -89,15 +89,13 @@ void TsgCADtoDXF::WriteViewport(const TsgDXFViewport& e) {
   WritePoint3(112, e.UcsYAxis);
   WriteInt(79, e.UcsOrthoType);
   WriteFloat(146, e.UcsElevation);
-  if (e.NamedUcs) WriteHandle(345, e.NamedUcs);
-  if (e.BaseUcs) WriteHandle(346, e.BaseUcs);
+  // The named UCS (345, 346), background (332), shade plot (333), visual style
+  // (348) and sun (361) are objects this writer does not write yet: their
+  // handles stay in the model and are left out here rather than point at nothing.
   if (Version() < acR2004) return;
   WriteInt(170, e.ShadePlotMode);
   if (Version() < acR2007) return;
   WriteInt(61, e.GridMajor);
-  if (e.Background) WriteHandle(332, e.Background);
-  if (e.ShadePlot) WriteHandle(333, e.ShadePlot);
-  if (e.VisualStyle) WriteHandle(348, e.VisualStyle);
   WriteInt(292, e.DefaultLighting ? 1 : 0);
   WriteInt(282, e.LightingType);
   WriteFloat(141, e.Brightness);
@@ -109,7 +107,6 @@ void TsgCADtoDXF::WriteViewport(const TsgDXFViewport& e) {
     if (c.Kind == TsgColorCAD::ckTrue) WriteInt(421, TrueColorToRGB(c));
     if (c.ColorBook) WriteString(431, *c.ColorBook);
   }
-  if (e.Sun) WriteHandle(361, e.Sun);
 }
 
 }  // namespace kestrane
