@@ -45,6 +45,7 @@ class TdxfPoint : public TdxfEntity {
     auto& p = ModelAs<TsgDXFPoint>(*this);
     p.Point = Points[0];
     p.Thickness = Thickness;
+    p.Angle = Reals[10];
   }
 };
 
@@ -253,6 +254,9 @@ class TdxfSpline : public TdxfBasePolyLine {
       case 11: case 21: case 31: SetCoordinate(fit_, r.Code, r.GetFloat()); return;
       case 40: knots_.push_back(r.GetFloat()); return;
       case 41: weights_.push_back(r.GetFloat()); return;
+      case 42: tolerances_[0] = r.GetFloat(); return;
+      case 43: tolerances_[1] = r.GetFloat(); return;
+      case 44: tolerances_[2] = r.GetFloat(); return;
       default: TdxfBasePolyLine::TakeCode(l);
     }
   }
@@ -267,13 +271,19 @@ class TdxfSpline : public TdxfBasePolyLine {
     s.Weights = std::move(weights_);
     s.StartTangentVector = Points[2];
     s.EndTangentVector = Points[3];
+    s.KnotTolerance = tolerances_[0];
+    s.ControlTolerance = tolerances_[1];
+    s.FitTolerance = tolerances_[2];
   }
 
  protected:
   std::vector<TFPoint> control_, fit_;
   std::vector<double> knots_, weights_;
+  double tolerances_[3] = {1e-10, 1e-10, 1e-10};
 };
 
+// HELIX: a spline, then the helix's own subclass, whose 10, 11, 12, 40, 41
+// and 42 are not the spline's.
 class TdxfHelix : public TdxfSpline {
  public:
   TdxfHelix() : TdxfSpline(std::make_unique<TsgCADHelix>()) {}
@@ -281,34 +291,32 @@ class TdxfHelix : public TdxfSpline {
     TdxfReader& r = l.R;
     if (r.Code == 100 && TrimDxfValue(r.GetString()) == "AcDbHelix") helix_ = true;
     if (!helix_) return TdxfSpline::TakeCode(l);
+    auto& h = ModelAs<TsgCADHelix>(*this);
     switch (r.Code) {
-      case 40: radius_ = r.GetFloat(); return;
-      case 41: turns_ = r.GetFloat(); return;
-      case 42: turnHeight_ = r.GetFloat(); return;
-      case 290: clockwise_ = r.GetInteger() == 0; return;  // 1 is counter-clockwise
-      case 280: constrain_ = r.GetInteger(); return;
-      default: TdxfBasePolyLine::TakeCode(l);  // 10, 11, 12 into the points
+      case 90: h.MajorVersion = r.GetInteger(); return;
+      case 91: h.MaintenanceVersion = r.GetInteger(); return;
+      case 10: case 20: case 30: SetAxisCoordinate(base_, r.Code, r.GetFloat()); return;
+      case 11: case 21: case 31: SetAxisCoordinate(h.Start, r.Code, r.GetFloat()); return;
+      case 12: case 22: case 32: SetAxisCoordinate(h.AxisVector, r.Code, r.GetFloat()); return;
+      case 40: h.Radius = r.GetFloat(); return;
+      case 41: h.Turns = r.GetFloat(); return;
+      case 42: h.TurnHeight = r.GetFloat(); return;
+      case 290: h.Clockwise = r.GetInteger() == 0; return;  // 1 is counter-clockwise
+      case 280: h.Constrain = r.GetInteger(); return;
+      default: TdxfBasePolyLine::TakeCode(l);
     }
   }
   void Apply(TdxfLoader& l) override {
-    const TFPoint base = Points[0];
     TdxfSpline::Apply(l);
-    auto& h = ModelAs<TsgCADHelix>(*this);
-    if (!helix_) return;
-    h.Point = base;
-    h.Start = Points[1];
-    h.AxisVector = Points[2];
-    h.Radius = radius_;
-    h.Turns = turns_;
-    h.TurnHeight = turnHeight_;
-    h.Clockwise = clockwise_;
-    h.Constrain = constrain_;
+    if (helix_) ModelAs<TsgCADHelix>(*this).Point = base_;
   }
 
  private:
-  bool helix_ = false, clockwise_ = false;
-  double radius_ = 0, turns_ = 0, turnHeight_ = 0;
-  std::int32_t constrain_ = 0;
+  static void SetAxisCoordinate(TFPoint& p, int code, double v) {
+    (code < 20 ? p.X : code < 30 ? p.Y : p.Z) = v;
+  }
+  bool helix_ = false;
+  TFPoint base_;
 };
 
 // The dimension variables an ACAD DSTYLE list names by group code, set on a

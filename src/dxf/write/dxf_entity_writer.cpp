@@ -237,6 +237,7 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       WritePoint3(10, e.Point);
       if (e.Thickness != 0) WriteFloat(39, e.Thickness);
       WriteExtrusion(e.Extrusion);
+      if (e.Angle != 0) WriteFloat(50, e.Angle);
       return;
     }
     case ekLine: {
@@ -317,34 +318,12 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
     case ekHelix: {
       const auto& e = static_cast<const TsgDXFSpline&>(entity);
       if (Version() < acR13) return WriteCurveAsPolyline(e);
-      WriteEntityHeader(e, "SPLINE", "Spline");
-      WriteExtrusion(e.GetExtrusion());
-      WriteInt(70, e.Flags());
-      WriteInt(71, e.Degree);
-      const std::size_t order = static_cast<std::size_t>(e.Degree) + 1;
-      const bool fullForm = e.KnotsPoints.size() == e.ControlPoints.size() + order ||
-                            e.FitPoints.empty();
-      if (!fullForm) {
-        WriteInt(72, 0);
-        WriteInt(73, 0);
-        WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
-        for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
-        return;
-      }
-      WriteInt(72, static_cast<std::int64_t>(e.KnotsPoints.size()));
-      WriteInt(73, static_cast<std::int64_t>(e.ControlPoints.size()));
-      WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
-      if (!e.FitPoints.empty()) {
-        if (e.StartTangentVector != cnstFPointZero) WritePoint3(12, e.StartTangentVector);
-        if (e.EndTangentVector != cnstFPointZero) WritePoint3(13, e.EndTangentVector);
-      }
-      for (double k : e.KnotsPoints) WriteFloat(40, k);
-      const bool weights = e.Weights.size() == e.ControlPoints.size();
-      for (std::size_t i = 0; i < e.ControlPoints.size(); ++i) {
-        WritePoint3(10, e.ControlPoints[i]);
-        if (weights) WriteFloat(41, e.Weights[i]);
-      }
-      for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
+      const auto* helix = e.EntityKind() == ekHelix ? static_cast<const TsgCADHelix*>(&e) : nullptr;
+      // Helices came with 2007; older files get the helix's spline.
+      if (helix && Version() < acR2007) helix = nullptr;
+      WriteEntityHeader(e, helix ? "HELIX" : "SPLINE", "Spline");
+      WriteSplineData(e);
+      if (helix) WriteHelixData(*helix);
       return;
     }
     case ekRay:
@@ -568,6 +547,48 @@ void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
     if (v->Bulge() != 0) WriteFloat(42, v->Bulge());
   }
   WriteExtrusion(e.GetExtrusion());
+}
+
+void TsgCADtoDXF::WriteSplineData(const TsgDXFSpline& e) {
+  WriteExtrusion(e.GetExtrusion());
+  WriteInt(70, e.Flags());
+  WriteInt(71, e.Degree);
+  const std::size_t order = static_cast<std::size_t>(e.Degree) + 1;
+  // Knots that do not fit the control points are not written: a spline given
+  // by its fit points alone is read from those.
+  const bool controlForm = e.KnotsPoints.size() == e.ControlPoints.size() + order ||
+                           e.FitPoints.empty();
+  WriteInt(72, controlForm ? static_cast<std::int64_t>(e.KnotsPoints.size()) : 0);
+  WriteInt(73, controlForm ? static_cast<std::int64_t>(e.ControlPoints.size()) : 0);
+  WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
+  WriteFloat(42, e.KnotTolerance);
+  WriteFloat(43, e.ControlTolerance);
+  if (!e.FitPoints.empty() || e.FitTolerance != 1e-10) WriteFloat(44, e.FitTolerance);
+  if (e.StartTangentVector != cnstFPointZero) WritePoint3(12, e.StartTangentVector);
+  if (e.EndTangentVector != cnstFPointZero) WritePoint3(13, e.EndTangentVector);
+  if (controlForm) {
+    for (double k : e.KnotsPoints) WriteFloat(40, k);
+    const bool weights = e.Weights.size() == e.ControlPoints.size();
+    for (std::size_t i = 0; i < e.ControlPoints.size(); ++i) {
+      WritePoint3(10, e.ControlPoints[i]);
+      if (weights) WriteFloat(41, e.Weights[i]);
+    }
+  }
+  for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
+}
+
+void TsgCADtoDXF::WriteHelixData(const TsgCADHelix& e) {
+  WriteSubclass("Helix");
+  WriteInt(90, e.MajorVersion);
+  WriteInt(91, e.MaintenanceVersion);
+  WritePoint3(10, e.Point);
+  WritePoint3(11, e.Start);
+  WritePoint3(12, e.AxisVector);
+  WriteFloat(40, e.Radius);
+  WriteFloat(41, e.Turns);
+  WriteFloat(42, e.TurnHeight);
+  WriteInt(290, e.Clockwise ? 0 : 1);
+  WriteInt(280, e.Constrain);
 }
 
 void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
