@@ -495,6 +495,22 @@ class TdxfDimension : public TdxfInsert {
   explicit TdxfDimension(std::unique_ptr<TsgDXFDimension> model) : TdxfInsert(std::move(model)) {
     KeepsXData = true;
   }
+  // The groups a dimension may leave out, kept apart from the insert's scales.
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& d = ModelAs<TsgDXFDimension>(*this);
+    switch (r.Code) {
+      case 40: d.LeaderLength = r.GetFloat(); return;
+      case 41: d.LineSpacingFactor = r.GetFloat(); return;
+      case 42: d.Measurement = r.GetFloat(); return;
+      case 71: d.Attachment = r.GetInteger(); return;
+      case 72: d.LineSpacingStyle = r.GetInteger(); return;
+      case 73: d.Group73 = r.GetInteger(); return;
+      case 74: d.FlipArrow1 = r.GetInteger(); return;
+      case 75: d.FlipArrow2 = r.GetInteger(); return;
+      default: TdxfInsert::TakeCode(l);
+    }
+  }
   void Apply(TdxfLoader& l) override {
     TdxfInsert::Apply(l);
     auto& d = ModelAs<TsgDXFDimension>(*this);
@@ -513,6 +529,8 @@ class TdxfDimension : public TdxfInsert {
     d.SetFlags(Ints[10]);
     d.TextOverride = std::string(Texts[1]);
     d.TextRotation = Reals[13];
+    d.HorizontalDirection = Reals[11];
+    d.ObliqueAngle = Reals[12];
     ForEachDimPair(XData.get(), [&](int code, int i) {
       if (code == 340) {
         const THandle h = XData->AsHandle(i);
