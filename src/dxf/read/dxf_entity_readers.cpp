@@ -353,6 +353,7 @@ class TdxfLeader : public TdxfBasePolyLine {
     Ints[13] = 3;  // created without annotation
     Ints[14] = 1;  // hook-line direction
     Ints[15] = 1;  // hook line
+    Reals[0] = Reals[1] = 1;  // annotation height and width
   }
   void TakeCode(TdxfLoader& l) override {
     TdxfReader& r = l.R;
@@ -361,6 +362,14 @@ class TdxfLeader : public TdxfBasePolyLine {
       case 211: horizontal_.X = r.GetFloat(); return;
       case 221: horizontal_.Y = r.GetFloat(); return;
       case 231: horizontal_.Z = r.GetFloat(); return;
+      case 212: blockOffset_.X = r.GetFloat(); return;
+      case 222: blockOffset_.Y = r.GetFloat(); return;
+      case 232: blockOffset_.Z = r.GetFloat(); return;
+      case 213: annotationOffset_.X = r.GetFloat(); return;
+      case 223: annotationOffset_.Y = r.GetFloat(); return;
+      case 233: annotationOffset_.Z = r.GetFloat(); return;
+      case 340: ModelAs<TsgDXFLeader>(*this).AnnotationHandle = r.GetHandle(); return;
+      case 77: ModelAs<TsgDXFLeader>(*this).BlockColor = r.GetInteger(); return;
       default: TdxfBasePolyLine::TakeCode(l);
     }
   }
@@ -372,32 +381,35 @@ class TdxfLeader : public TdxfBasePolyLine {
     d.ControlPoints = std::move(vertices_);
     d.Arrowhead = static_cast<std::uint8_t>(Ints[11]);
     d.LeaderPathType = static_cast<std::uint8_t>(Ints[12]);
+    d.AnnotationType = static_cast<std::uint8_t>(Ints[13]);
+    d.HookLineDirection = static_cast<std::uint8_t>(Ints[14]);
+    d.HookLine = static_cast<std::uint8_t>(Ints[15]);
+    d.TextHeight = Reals[0];
+    d.TextWidth = Reals[1];
+    d.HorizontalDirection = horizontal_;
+    d.BlockOffset = blockOffset_;
+    d.AnnotationOffset = annotationOffset_;
     const std::string_view style = TrimDxfValue(Texts[3]);
     if (TsgDXFDimensionStyle* s = l.LookupDimStyle(style)) d.SetDimStyle(s);
     else if (!style.empty()) d.SetDimStyleName(style);
-    double gap = -1;
-    int tad = -1;
     ForEachDimPair(XData.get(), [&](int code, int i) {
       const TsgCADExtendedData& x = *XData;
       switch (code) {
         case 40: d.Properties().SetDimScale(std::fabs(x.AsDouble(i))); break;
         case 41: d.Properties().SetDimAsz(std::fabs(x.AsDouble(i))); break;
-        case 147: gap = x.AsDouble(i); d.Properties().SetDimGap(gap); break;
-        case 77: tad = x.AsInt16(i); d.Properties().SetDimTad(tad); break;
+        case 147: d.Properties().SetDimGap(x.AsDouble(i)); break;
+        case 77: d.Properties().SetDimTad(x.AsInt16(i)); break;
         case 341: d.Properties().SetDimArrowHandle(TsgDXFDimensionStyle::asLdrBlk, x.AsHandle(i)); break;
         default: break;
       }
     });
-    if (Ints[13] != 3) {
-      const double g = gap >= 0 ? gap : d.Properties().DimGap();
-      const int t = tad >= 0 ? tad : d.Properties().DimTad();
-      d.AddHookLine(Ints[15] == 0, Ints[14], Reals[1], g, t, horizontal_);
-    }
+    // The vertices are the path as the file gives it, hook line included:
+    // nothing is added for the annotation.
   }
 
  private:
   std::vector<TFPoint> vertices_;
-  TFPoint horizontal_{1, 0, 0};
+  TFPoint horizontal_{1, 0, 0}, blockOffset_, annotationOffset_;
 };
 
 // ---- TEXT, ATTDEF, ATTRIB, SHAPE
@@ -447,9 +459,39 @@ class TdxfText : public TdxfEntity {
   }
 };
 
+// ATTDEF and ATTRIB: the text groups, then the attribute part, whose 280, 71
+// and 72 are not the text's, then from 2018 the multiline text of a multiline
+// attribute after "101 Embedded Object".
 class TdxfAttdef : public TdxfText {
  public:
   TdxfAttdef(std::unique_ptr<TsgDXFAttdef> model) : TdxfText(std::move(model)) {}
+  bool ReadsEmbeddedObject() const override { return true; }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& a = ModelAs<TsgDXFAttdef>(*this);
+    if (r.Code == 100) {
+      const std::string_view marker = TrimDxfValue(r.GetString());
+      part_ = marker == "AcDbAttribute" || marker == "AcDbAttributeDefinition" ? Part::Attribute : Part::Text;
+      groupsInPart_ = 0;
+      return;
+    }
+    if (r.Code == 101) {
+      part_ = Part::Embedded;
+      a.MText.emplace();
+      return;
+    }
+    if (part_ == Part::Embedded && r.Code < 1000) return TakeEmbeddedCode(l, *a.MText);
+    const bool first = groupsInPart_++ == 0;
+    if (part_ == Part::Attribute) {
+      switch (r.Code) {
+        case 280: (first ? a.ObjectVersion : lock_) = r.GetInteger(); return;
+        case 71: a.AttributeType = r.GetInteger(); return;
+        case 72: a.Group72 = r.GetInteger(); return;
+        default: break;
+      }
+    }
+    TdxfText::TakeCode(l);
+  }
   void Apply(TdxfLoader& l) override {
     TdxfText::Apply(l);
     auto& a = ModelAs<TsgDXFAttdef>(*this);
@@ -462,8 +504,44 @@ class TdxfAttdef : public TdxfText {
       const std::string text = a.Text();
       a.SetTag(TrimDxfValue(Texts[2]));
       a.SetValue(text);
+      a.Prompt = std::string(Texts[3]);
     }
+    a.FieldLength = Ints[13];
+    a.LockPosition = lock_ != 0;
+    // A multiline attribute shows its multiline text, on one line here; the
+    // value stays as the file gives it.
+    if (a.EntityKind() == ekAttrib && a.MText && a.Value().empty())
+      a.TsgDXFText::SetText(a.MText->SingleLineText(), l.CodePage);
   }
+
+ private:
+  enum class Part : std::uint8_t { Text, Attribute, Embedded };
+  void TakeEmbeddedCode(TdxfLoader& l, TsgAttribMText& m) {
+    TdxfReader& r = l.R;
+    switch (r.Code) {
+      case 10: m.Point.X = r.GetFloat(); return;
+      case 20: m.Point.Y = r.GetFloat(); return;
+      case 30: m.Point.Z = r.GetFloat(); return;
+      case 40: m.Height = r.GetFloat(); return;
+      case 41: m.RectWidth = r.GetFloat(); return;
+      case 46: m.DefinedHeight = r.GetFloat(); return;
+      case 71: m.Attachment = r.GetInteger(); return;
+      case 72: m.Direction = r.GetInteger(); return;
+      case 73: m.LineSpacingStyle = r.GetInteger(); return;
+      case 44: m.LineSpacingFactor = r.GetFloat(); return;
+      default: break;
+    }
+    std::string store;
+    const std::string_view value = l.Decode(r.GetString(), store);
+    if (r.Code == 1 || r.Code == 3) {
+      m.Text += value;  // pieces of 250 characters in group 3, the end in group 1
+      return;
+    }
+    m.OtherGroups.emplace_back(r.Code, std::string(TrimDxfValue(value)));
+  }
+  Part part_ = Part::Text;
+  int groupsInPart_ = 0;
+  std::int32_t lock_ = 0;
 
  protected:
   std::int32_t VAlignCode() const override { return Ints[14]; }

@@ -135,7 +135,7 @@ void TdxfObject::Read(TdxfLoader& l) {
   for (;;) {
     r.Next();
     if (r.Code == 0) break;
-    if (r.Code == 101) {
+    if (r.Code == 101 && !ReadsEmbeddedObject()) {
       // An embedded object (the column data of newer multiline texts) runs to
       // the end of the entity; its codes repeat the entity's own with other
       // meanings (10 a direction, 11 the insertion point, 40 a width) and

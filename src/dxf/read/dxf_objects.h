@@ -191,6 +191,9 @@ class TdxfObject {
   virtual void TakeCode(TdxfLoader& l);
   virtual void Apply(TdxfLoader& l);
   void ApplyHandle(TdxfLoader& l);
+  // Whether TakeCode gets the groups of an embedded object ("101 Embedded
+  // Object" to the end of the object); they are skipped otherwise.
+  virtual bool ReadsEmbeddedObject() const { return false; }
 
  private:
   std::unique_ptr<std::array<std::string, 10>> textStore_;

@@ -125,6 +125,8 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WritePolyline(const TsgDXFPolyline& polyline);
   void WriteLWPolyline(const TsgDXFPolyline& polyline);
   void WriteText(const TsgDXFText& text);
+  // The "Embedded Object" groups of a multiline attribute (2018).
+  void WriteAttributeMText(const class TsgDXFAttdef& attribute);
   // The spline part of SPLINE and HELIX, and the helix's own part.
   void WriteSplineData(const class TsgDXFSpline& spline);
   void WriteHelixData(const class TsgCADHelix& helix);

@@ -160,13 +160,19 @@ void TsgCADtoDXF::WriteLeader(const TsgDXFLeader& e) {
   WriteString(3, e.DimStyleName().empty() ? std::string_view("STANDARD") : e.DimStyleName());
   WriteInt(71, e.Arrowhead);
   WriteInt(72, e.LeaderPathType);
-  WriteInt(73, 3);
-  WriteInt(74, 0);
-  WriteFloat(40, 1.0);
-  WriteFloat(41, 1.0);
+  WriteInt(73, e.AnnotationType);
+  WriteInt(74, e.HookLineDirection);
+  WriteInt(75, e.HookLine);
+  WriteFloat(40, e.TextHeight);
+  WriteFloat(41, e.TextWidth);
   WriteInt(76, static_cast<std::int64_t>(e.ControlPoints.size()));
   for (const TFPoint& p : e.ControlPoints) WritePoint3(10, p);
+  if (e.BlockColor) WriteInt(77, *e.BlockColor);
+  if (e.AnnotationHandle != 0) WriteHandle(340, e.AnnotationHandle);
   WriteExtrusion(e.GetExtrusion());
+  if (e.HorizontalDirection != TFPoint{1, 0, 0}) WritePoint3(211, e.HorizontalDirection);
+  if (e.BlockOffset != cnstFPointZero) WritePoint3(212, e.BlockOffset);
+  if (e.AnnotationOffset != cnstFPointZero) WritePoint3(213, e.AnnotationOffset);
   TsgCADExtendedData data;
   if (e.WriteExtData(data)) WriteExtendedData(&data);
 }

@@ -597,10 +597,16 @@ void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
   WriteEntityHeader(e, name, "Text");
   WritePoint3(10, e.Point);
   WriteFloat(40, e.Height);
-  if (kind == ekText) {
+  const auto* attribute = kind == ekText ? nullptr : static_cast<const TsgDXFAttdef*>(&e);
+  // A multiline attribute is written as such from 2018; older files get its
+  // text on one line where its value is empty.
+  const bool multiline = attribute && attribute->MText && Version() >= acR2018;
+  if (!attribute) {
     WriteTextValue(1, e.Text());
+  } else if (attribute->MText && !multiline && attribute->Value().empty()) {
+    WriteTextValue(1, attribute->MText->SingleLineText());
   } else {
-    WriteTextValue(1, static_cast<const TsgDXFAttdef&>(e).Value());
+    WriteTextValue(1, attribute->Value());
   }
   if (e.Rotation != 0) WriteFloat(50, e.Rotation);
   if (e.WidthFactor != 1) WriteFloat(41, e.WidthFactor);
@@ -614,18 +620,51 @@ void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
     WriteSubclass("Text");
     if (e.VAlign != 0) WriteInt(73, e.VAlign);
   } else {
-    const auto& a = static_cast<const TsgDXFAttdef&>(e);
-    if (kind == ekAttrib) {
-      WriteSubclass("Attribute");
-    } else {
-      WriteSubclass("AttributeDefinition");
-      WriteString(3, a.Tag());
-    }
+    const TsgDXFAttdef& a = *attribute;
+    WriteSubclass(kind == ekAttrib ? "Attribute" : "AttributeDefinition");
+    if (Version() >= acR2010) WriteInt(280, a.ObjectVersion);
+    if (kind == ekAttdef) WriteTextValue(3, a.Prompt);
     WriteString(2, a.Tag());
     WriteInt(70, a.Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag);
+    if (a.FieldLength != 0) WriteInt(73, a.FieldLength);
     if (e.VAlign != 0) WriteInt(74, e.VAlign);
+    if (Version() >= acR2010) WriteInt(280, a.LockPosition ? 1 : 0);
+    if (multiline) WriteAttributeMText(a);
   }
   WriteExtendedData(e.ExtendedData());
+}
+
+void TsgCADtoDXF::WriteAttributeMText(const TsgDXFAttdef& a) {
+  const TsgAttribMText& m = *a.MText;
+  WriteInt(71, a.AttributeType);
+  WriteInt(72, a.Group72);
+  if (a.HasSecondPoint()) WritePoint3(11, a.Point1);
+  WriteString(101, "Embedded Object");
+  WritePoint3(10, m.Point);
+  WriteFloat(40, m.Height);
+  WriteFloat(41, m.RectWidth);
+  WriteFloat(46, m.DefinedHeight);
+  WriteInt(71, m.Attachment);
+  WriteInt(72, m.Direction);
+  // Pieces of 250 bytes in group 3, the last in group 1, cut between the
+  // characters of the output.
+  std::string text;
+  if (utf8_) AppendCodePageToUtf8(text, m.Text, codePage_);
+  else text = m.Text;
+  const bool wasUtf8 = std::exchange(utf8_, false);  // converted already
+  std::string_view rest = text;
+  while (rest.size() > 250) {
+    std::size_t cut = 250;
+    if (wasUtf8)
+      while (cut > 1 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
+    WriteString(3, rest.substr(0, cut));
+    rest.remove_prefix(cut);
+  }
+  WriteString(1, rest);
+  utf8_ = wasUtf8;
+  for (const auto& [code, value] : m.OtherGroups) WriteString(code, value);
+  WriteInt(73, m.LineSpacingStyle);
+  WriteFloat(44, m.LineSpacingFactor);
 }
 
 void TsgCADtoDXF::WriteInsert(const TsgDXFInsert& e) {
