@@ -195,8 +195,9 @@ void TsgCADtoDXF::WriteMLine(const TsgCADMLine& e) {
     return;
   }
   WriteEntityHeader(e, "MLINE", "Mline");
-  // Multiline styles are written as the STANDARD style of OBJECTS.
-  WriteString(2, "STANDARD");
+  // Multiline styles are written as the STANDARD style of OBJECTS, which keeps
+  // the handle and the name's spelling of the drawing's own.
+  WriteString(2, SameName(e.StyleName, "STANDARD") ? std::string_view(e.StyleName) : "STANDARD");
   WriteHandle(340, StandardMLineStyleHandle());
   WriteFloat(40, e.Scale);
   WriteInt(70, e.Justification);
