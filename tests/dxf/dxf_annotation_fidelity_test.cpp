@@ -63,6 +63,14 @@ std::vector<std::string> Values(const std::string& dxf, int code) {
   return out;
 }
 
+// The values of `code` in the first object named `name`.
+std::vector<std::string> RecordValues(const std::string& dxf, std::string_view name, int code) {
+  const std::size_t at = dxf.find("  0\r\n" + std::string(name) + "\r\n");
+  if (at == std::string::npos) return {};
+  const std::size_t end = dxf.find("\r\n  0\r\n", at + 1);
+  return Values(dxf.substr(at + 1, end == std::string::npos ? std::string::npos : end - at + 1), code);
+}
+
 const std::string kAnnotations = EntitiesFile(Pairs({
     "0", "POINT", "5", "A1", "100", "AcDbEntity", "8", "0", "100", "AcDbPoint",
     "10", "1", "20", "2", "30", "0", "50", "30",
@@ -252,7 +260,8 @@ TEST(DxfAnnotationFidelity, LongMultilineAttributeTextInPieces) {
       "100", "AcDbAttribute", "2", "T", "70", "0", "71", "2", "101", "Embedded Object",
       "40", "1", "3", text.substr(0, 250), "3", text.substr(250, 250), "1", text.substr(500)})));
   const std::string dxf = Save(source, acR2018);
-  EXPECT_EQ(Values(dxf, 3).size(), 2u);
+  const std::vector<std::string> pieces = RecordValues(dxf, "ATTRIB", 3);
+  EXPECT_EQ(pieces, (std::vector<std::string>{text.substr(0, 250), text.substr(250, 250)}));
   TsgCADdxfImage back;
   back.LoadFromStream(dxf);
   const TsgDXFAttrib* a = First<TsgDXFAttrib>(back);
@@ -344,7 +353,7 @@ TEST(DxfAnnotationFidelity, MultilineKeepsTheHandleOfItsStyle) {
              "49", "-0.5", "62", "256", "6", "BYLAYER", "0", "ENDSEC", "0", "EOF"}));
   for (TsgCADFileVersion version : {acR2000, acR2013}) {
     const std::string dxf = Save(source, version);
-    const std::vector<std::string> styles = Values(dxf, 340);
+    const std::vector<std::string> styles = RecordValues(dxf, "MLINE", 340);
     ASSERT_FALSE(styles.empty());
     EXPECT_EQ(styles.front(), "18");
     EXPECT_NE(dxf.find("MLINESTYLE\r\n  5\r\n18\r\n"), std::string::npos) << "the style is written under it";
