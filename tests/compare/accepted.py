@@ -124,7 +124,7 @@ def _same_mtext_rotation(ctx: Context) -> bool:
 def _r12_name(ctx: Context) -> bool:
     s, o = ctx.diff.source, ctx.diff.output
     return isinstance(s, str) and isinstance(o, str) and \
-        re.sub(r"[^A-Za-z0-9$_-]", "_", s).upper() == o.upper()
+        re.sub(r"[^\w$-]", "_", s).upper() == o.upper()
 
 
 def _absent_in_output(ctx: Context) -> bool:
@@ -180,6 +180,43 @@ def _group_newer_than_target(ctx: Context) -> bool:
     definition = entity.DXFATTRIBS.get(ctx.diff.attribute)
     target = TARGET_ACVERSION.get(ctx.diff.target)
     return definition is not None and target is not None and definition.dxfversion > target
+
+
+def _group_newer_than_source(ctx: Context) -> bool:
+    """The source's version has no group for the value, so the source gives none; the output's
+    version has one, and the writer fills it with the value the format starts from."""
+    if ctx.source is None or ctx.source.dxf.hasattr(ctx.diff.attribute):
+        return False
+    definition = ctx.source.DXFATTRIBS.get(ctx.diff.attribute)
+    version = ctx.source.doc.dxfversion if ctx.source.doc else ""
+    return definition is not None and definition.dxfversion > version
+
+
+def _control_characters_in_caret_form(ctx: Context) -> bool:
+    """A control character in a text (binary files hold them as they are) is written in the
+    caret form of ASCII DXF: ^J for a line feed, ^I for a tab."""
+    s, o = ctx.diff.source, ctx.diff.output
+    if not isinstance(s, str) or not isinstance(o, str):
+        return False
+    return re.sub(r"[\x00-\x1f]", lambda m: "^" + chr(ord(m.group(0)) + 64), s) == o
+
+
+def _named_as_text_border(ctx: Context) -> bool:
+    """The output entity's handle is a text border an MTEXT of the source names (1005 between
+    ACAD_MTEXT_TEXT_BORDERS_BEGIN and _END of its ACAD extended data)."""
+    handle = ctx.output.dxf.get("handle", "").upper()
+    for e in ctx.comparison.source.doc.modelspace().query("MTEXT"):
+        if not e.has_xdata("ACAD"):
+            continue
+        inside = False
+        for tag in e.get_xdata("ACAD"):
+            if tag.code == 1000 and tag.value == "ACAD_MTEXT_TEXT_BORDERS_BEGIN":
+                inside = True
+            elif tag.code == 1000 and tag.value == "ACAD_MTEXT_TEXT_BORDERS_END":
+                inside = False
+            elif inside and tag.code == 1005 and str(tag.value).upper() == handle:
+                return True
+    return False
 
 
 def _current_dimension_style(ctx: Context) -> bool:
@@ -239,6 +276,33 @@ TABLE: list[Entry] = [
     Entry("version-groups", "the target version has no group for the value (it came with a "
           "later version)",
           "value", ANY_KIND, None, ALL_VERSIONS, _group_newer_than_target),
+    Entry("version-groups-of-source", "the source's version has no group for the value; the "
+          "output's version has one, filled with the value it starts from",
+          "value", ANY_KIND, None, ALL_VERSIONS, _group_newer_than_source),
+    Entry("caret-control-characters", "control characters in a text are written in their caret "
+          "form (^J), as ASCII DXF holds them",
+          "value", frozenset({"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "TOLERANCE", "DIMENSION"}),
+          frozenset({"text", "content"}), ALL_VERSIONS, _control_characters_in_caret_form),
+    Entry("kinds-before-their-version", "the target version has no such kind: a table is the "
+          "block reference that shows it before 2004, a helix its spline before 2007",
+          "kind", frozenset({"ACAD_TABLE", "HELIX"}), None, ALL_VERSIONS,
+          lambda ctx: (ctx.diff.kind, ctx.diff.out_kind, ctx.diff.target) in {
+              ("ACAD_TABLE", "INSERT", "R13"), ("ACAD_TABLE", "INSERT", "R14"),
+              ("ACAD_TABLE", "INSERT", "2000"), ("HELIX", "SPLINE", "R13"),
+              ("HELIX", "SPLINE", "R14"), ("HELIX", "SPLINE", "2000"), ("HELIX", "SPLINE", "2004")}),
+    Entry("text-frame", "the frame of a framed MTEXT is an LWPOLYLINE the text names in its "
+          "extended data; ezdxf hides it inside the text and sees it in our output, which keeps "
+          "it as an entity",
+          "new", frozenset({"LWPOLYLINE"}), None, ALL_VERSIONS,
+          lambda ctx: ctx.output is not None and _named_as_text_border(ctx)),
+    Entry("overall-viewport", "a paper space without its overall viewport (number 1) gets one, "
+          "which CAD programs need to show the layout",
+          "new", frozenset({"VIEWPORT"}), None, ALL_VERSIONS,
+          lambda ctx: ctx.output is not None and ctx.output.dxf.get("id", 0) == 1
+          and not any(e.dxftype() == "VIEWPORT" and e.dxf.get("id", 0) == 1
+                      for e in ctx.comparison.src_blocks.get(
+                          next((s for s, o in ctx.comparison.block_pairs.items()
+                                if o == ctx.diff.block.upper()), ctx.diff.block.upper()), []))),
     Entry("dimension-current-style", "a dimension that names no style has the drawing's current "
           "style ($DIMSTYLE), which the output names",
           "value", frozenset({"DIMENSION"}), frozenset({"dimstyle"}), ALL_VERSIONS,

@@ -175,8 +175,20 @@ def load(path: str) -> Loaded:
         from ezdxf import recover
         doc, _auditor = recover.readfile(path)
         recovered = True
-    return Loaded(path, doc, file_has_handles(path), recovered,
+    has_handles = file_has_handles(path) and _handles_kept_by_ezdxf(path, doc)
+    return Loaded(path, doc, has_handles, recovered,
                   VERSION_NAMES.get(doc.dxfversion, doc.dxfversion))
+
+
+def _handles_kept_by_ezdxf(path: str, doc) -> bool:
+    """Whether ezdxf kept the file's own entity handles: it numbers anew the entities whose
+    handle is used twice in the file, and those must be paired by order instead."""
+    in_file = {value.strip().upper() for code, value in _raw_tags(path) if code == 5}
+    for blk in doc.blocks:
+        for e in blk:
+            if e.dxf.get("handle", "").upper() not in in_file:
+                return False
+    return True
 
 
 # --- values ----------------------------------------------------------------------------------

@@ -299,7 +299,7 @@ TEST(DwgAreaEntities, LeaderHookLineByAnnotationType) {
   EXPECT_EQ(a.DimStyle()->GetName(), "STANDARD");
 
   const TDecoded text = DecodeClean(Leader(0));
-  EXPECT_EQ(text.Get<TsgDXFLeader>(0x40).ControlPoints.size(), 3u) << "an annotation: the hook line is built";
+  EXPECT_EQ(text.Get<TsgDXFLeader>(0x40).ControlPoints.size(), 2u) << "an annotation: the points as the file gives them";
 }
 
 // The arrow rules of the extended data: DIMBLK1 equal to DIMBLK2 gives the

@@ -46,7 +46,7 @@ constexpr NewerKind kNewerKinds[] = {{"ARC_DIMENSION", "INSERT", true},
 // What a source entity is written as from R14 on, where the writer replaces a
 // kind by one entity; "" where it becomes several.
 std::string WrittenType(std::string_view type, TsgCADFileVersion version) {
-  if (type == "HELIX") return "SPLINE";
+  if (type == "HELIX") return version < acR2007 ? "SPLINE" : "HELIX";
   // Tables are ACAD_TABLE from 2004 and the block reference that shows them before.
   if (type == "ACAD_TABLE" && version < acR2004) return "INSERT";
   if (type == "MPOLYGON") return "HATCH";

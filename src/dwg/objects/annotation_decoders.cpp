@@ -127,7 +127,6 @@ void TdwgLeader::ResolveEntity() {
   if (!style) style = Conv().ObtainDimStyle("STANDARD");
   e.SetDimStyle(style);
   TsgDXFDimensionProperties& props = e.Properties();
-  const std::int32_t placement = textPlacement_ >= 0 ? textPlacement_ : props.DimTad();
   if (R2000()) {
     if (arrowSizeOverride_ != 0) {
       if (scaleOverride_ == 0) scaleOverride_ = props.DimScale();
@@ -142,10 +141,8 @@ void TdwgLeader::ResolveEntity() {
     if (TsgDXFEntity* r = Lookup(arrowBlocks_[i], TdwgRole::BlockRecord))
       props.SetDimArrow(TsgDXFDimensionStyle::asBlk + i, &static_cast<TsgDXFBlockRecord*>(r)->Block());
   ResolveLeaderArrow(props);
-  if (annotationType_ != kNoAnnotation) {
-    const double gap = !R2000() ? gap_ : hasGapOverride_ ? gapOverride_ : props.DimGap();
-    e.AddHookLine(false, hookLine_ ? 1 : 0, boxWidth_, gap, placement, horizontal_);
-  }
+  // The points are the path as the file gives it, hook line included (as in
+  // the DXF form of the same drawing): nothing is added for the annotation.
 }
 
 // ---- TOLERANCE

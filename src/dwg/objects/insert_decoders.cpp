@@ -79,8 +79,18 @@ void TdwgDimension::ReadEntityData() {
   R.SkipFields(p, {skBD});                   // horizontal direction
   d.PScale = R.Read3BD(p);   // insertion scale
   d.SetAngle(R.ReadBD(p) * kRadToDeg);
-  if (R2000()) R.SkipFields(p, {skBS, skBS, sk2BD});  // attachment, line spacing style and factor, measurement
-  if (R2007()) R.SkipFields(p, {skB, skB, skB});
+  if (R2000()) {
+    d.Attachment = R.ReadBS(p);
+    d.LineSpacingStyle = R.ReadBS(p);
+    // DXF files leave the factor out at its default of 1.
+    if (const double factor = R.ReadBD(p); factor != 1) d.LineSpacingFactor = factor;
+    d.Measurement = R.ReadBD(p);
+  }
+  if (R2007()) {
+    d.Group73 = R.ReadB(p) ? 1 : 0;
+    d.FlipArrow1 = R.ReadB(p) ? 1 : 0;
+    d.FlipArrow2 = R.ReadB(p) ? 1 : 0;
+  }
   d.Point = R.Read2RD(p);  // clone insertion point
   ReadDimensionData();
   d.SetFlags(flags | d.Flags() | DimensionType());

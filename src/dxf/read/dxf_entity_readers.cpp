@@ -45,6 +45,7 @@ class TdxfPoint : public TdxfEntity {
     auto& p = ModelAs<TsgDXFPoint>(*this);
     p.Point = Points[0];
     p.Thickness = Thickness;
+    p.Angle = Reals[10];
   }
 };
 
@@ -253,6 +254,9 @@ class TdxfSpline : public TdxfBasePolyLine {
       case 11: case 21: case 31: SetCoordinate(fit_, r.Code, r.GetFloat()); return;
       case 40: knots_.push_back(r.GetFloat()); return;
       case 41: weights_.push_back(r.GetFloat()); return;
+      case 42: tolerances_[0] = r.GetFloat(); return;
+      case 43: tolerances_[1] = r.GetFloat(); return;
+      case 44: tolerances_[2] = r.GetFloat(); return;
       default: TdxfBasePolyLine::TakeCode(l);
     }
   }
@@ -267,13 +271,19 @@ class TdxfSpline : public TdxfBasePolyLine {
     s.Weights = std::move(weights_);
     s.StartTangentVector = Points[2];
     s.EndTangentVector = Points[3];
+    s.KnotTolerance = tolerances_[0];
+    s.ControlTolerance = tolerances_[1];
+    s.FitTolerance = tolerances_[2];
   }
 
  protected:
   std::vector<TFPoint> control_, fit_;
   std::vector<double> knots_, weights_;
+  double tolerances_[3] = {1e-10, 1e-10, 1e-10};
 };
 
+// HELIX: a spline, then the helix's own subclass, whose 10, 11, 12, 40, 41
+// and 42 are not the spline's.
 class TdxfHelix : public TdxfSpline {
  public:
   TdxfHelix() : TdxfSpline(std::make_unique<TsgCADHelix>()) {}
@@ -281,34 +291,32 @@ class TdxfHelix : public TdxfSpline {
     TdxfReader& r = l.R;
     if (r.Code == 100 && TrimDxfValue(r.GetString()) == "AcDbHelix") helix_ = true;
     if (!helix_) return TdxfSpline::TakeCode(l);
+    auto& h = ModelAs<TsgCADHelix>(*this);
     switch (r.Code) {
-      case 40: radius_ = r.GetFloat(); return;
-      case 41: turns_ = r.GetFloat(); return;
-      case 42: turnHeight_ = r.GetFloat(); return;
-      case 290: clockwise_ = r.GetInteger() == 0; return;  // 1 is counter-clockwise
-      case 280: constrain_ = r.GetInteger(); return;
-      default: TdxfBasePolyLine::TakeCode(l);  // 10, 11, 12 into the points
+      case 90: h.MajorVersion = r.GetInteger(); return;
+      case 91: h.MaintenanceVersion = r.GetInteger(); return;
+      case 10: case 20: case 30: SetAxisCoordinate(base_, r.Code, r.GetFloat()); return;
+      case 11: case 21: case 31: SetAxisCoordinate(h.Start, r.Code, r.GetFloat()); return;
+      case 12: case 22: case 32: SetAxisCoordinate(h.AxisVector, r.Code, r.GetFloat()); return;
+      case 40: h.Radius = r.GetFloat(); return;
+      case 41: h.Turns = r.GetFloat(); return;
+      case 42: h.TurnHeight = r.GetFloat(); return;
+      case 290: h.Clockwise = r.GetInteger() == 0; return;  // 1 is counter-clockwise
+      case 280: h.Constrain = r.GetInteger(); return;
+      default: TdxfBasePolyLine::TakeCode(l);
     }
   }
   void Apply(TdxfLoader& l) override {
-    const TFPoint base = Points[0];
     TdxfSpline::Apply(l);
-    auto& h = ModelAs<TsgCADHelix>(*this);
-    if (!helix_) return;
-    h.Point = base;
-    h.Start = Points[1];
-    h.AxisVector = Points[2];
-    h.Radius = radius_;
-    h.Turns = turns_;
-    h.TurnHeight = turnHeight_;
-    h.Clockwise = clockwise_;
-    h.Constrain = constrain_;
+    if (helix_) ModelAs<TsgCADHelix>(*this).Point = base_;
   }
 
  private:
-  bool helix_ = false, clockwise_ = false;
-  double radius_ = 0, turns_ = 0, turnHeight_ = 0;
-  std::int32_t constrain_ = 0;
+  static void SetAxisCoordinate(TFPoint& p, int code, double v) {
+    (code < 20 ? p.X : code < 30 ? p.Y : p.Z) = v;
+  }
+  bool helix_ = false;
+  TFPoint base_;
 };
 
 // The dimension variables an ACAD DSTYLE list names by group code, set on a
@@ -345,6 +353,7 @@ class TdxfLeader : public TdxfBasePolyLine {
     Ints[13] = 3;  // created without annotation
     Ints[14] = 1;  // hook-line direction
     Ints[15] = 1;  // hook line
+    Reals[0] = Reals[1] = 1;  // annotation height and width
   }
   void TakeCode(TdxfLoader& l) override {
     TdxfReader& r = l.R;
@@ -353,6 +362,14 @@ class TdxfLeader : public TdxfBasePolyLine {
       case 211: horizontal_.X = r.GetFloat(); return;
       case 221: horizontal_.Y = r.GetFloat(); return;
       case 231: horizontal_.Z = r.GetFloat(); return;
+      case 212: blockOffset_.X = r.GetFloat(); return;
+      case 222: blockOffset_.Y = r.GetFloat(); return;
+      case 232: blockOffset_.Z = r.GetFloat(); return;
+      case 213: annotationOffset_.X = r.GetFloat(); return;
+      case 223: annotationOffset_.Y = r.GetFloat(); return;
+      case 233: annotationOffset_.Z = r.GetFloat(); return;
+      case 340: ModelAs<TsgDXFLeader>(*this).AnnotationHandle = r.GetHandle(); return;
+      case 77: ModelAs<TsgDXFLeader>(*this).BlockColor = r.GetInteger(); return;
       default: TdxfBasePolyLine::TakeCode(l);
     }
   }
@@ -364,32 +381,35 @@ class TdxfLeader : public TdxfBasePolyLine {
     d.ControlPoints = std::move(vertices_);
     d.Arrowhead = static_cast<std::uint8_t>(Ints[11]);
     d.LeaderPathType = static_cast<std::uint8_t>(Ints[12]);
+    d.AnnotationType = static_cast<std::uint8_t>(Ints[13]);
+    d.HookLineDirection = static_cast<std::uint8_t>(Ints[14]);
+    d.HookLine = static_cast<std::uint8_t>(Ints[15]);
+    d.TextHeight = Reals[0];
+    d.TextWidth = Reals[1];
+    d.HorizontalDirection = horizontal_;
+    d.BlockOffset = blockOffset_;
+    d.AnnotationOffset = annotationOffset_;
     const std::string_view style = TrimDxfValue(Texts[3]);
     if (TsgDXFDimensionStyle* s = l.LookupDimStyle(style)) d.SetDimStyle(s);
     else if (!style.empty()) d.SetDimStyleName(style);
-    double gap = -1;
-    int tad = -1;
     ForEachDimPair(XData.get(), [&](int code, int i) {
       const TsgCADExtendedData& x = *XData;
       switch (code) {
         case 40: d.Properties().SetDimScale(std::fabs(x.AsDouble(i))); break;
         case 41: d.Properties().SetDimAsz(std::fabs(x.AsDouble(i))); break;
-        case 147: gap = x.AsDouble(i); d.Properties().SetDimGap(gap); break;
-        case 77: tad = x.AsInt16(i); d.Properties().SetDimTad(tad); break;
+        case 147: d.Properties().SetDimGap(x.AsDouble(i)); break;
+        case 77: d.Properties().SetDimTad(x.AsInt16(i)); break;
         case 341: d.Properties().SetDimArrowHandle(TsgDXFDimensionStyle::asLdrBlk, x.AsHandle(i)); break;
         default: break;
       }
     });
-    if (Ints[13] != 3) {
-      const double g = gap >= 0 ? gap : d.Properties().DimGap();
-      const int t = tad >= 0 ? tad : d.Properties().DimTad();
-      d.AddHookLine(Ints[15] == 0, Ints[14], Reals[1], g, t, horizontal_);
-    }
+    // The vertices are the path as the file gives it, hook line included:
+    // nothing is added for the annotation.
   }
 
  private:
   std::vector<TFPoint> vertices_;
-  TFPoint horizontal_{1, 0, 0};
+  TFPoint horizontal_{1, 0, 0}, blockOffset_, annotationOffset_;
 };
 
 // ---- TEXT, ATTDEF, ATTRIB, SHAPE
@@ -439,9 +459,46 @@ class TdxfText : public TdxfEntity {
   }
 };
 
+// ATTDEF and ATTRIB: the text groups, then the attribute part, whose 280, 71
+// and 72 are not the text's, then from 2018 the multiline text of a multiline
+// attribute after "101 Embedded Object".
 class TdxfAttdef : public TdxfText {
  public:
   TdxfAttdef(std::unique_ptr<TsgDXFAttdef> model) : TdxfText(std::move(model)) {}
+  // The embedded object's groups go through TakeCode, which knows them by the
+  // part they stand in.
+  void TakeEmbeddedObject(TdxfLoader& l) override {
+    do {
+      TakeCode(l);
+      l.R.Next();
+    } while (l.R.Code != 0);
+  }
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& a = ModelAs<TsgDXFAttdef>(*this);
+    if (r.Code == 100) {
+      const std::string_view marker = TrimDxfValue(r.GetString());
+      part_ = marker == "AcDbAttribute" || marker == "AcDbAttributeDefinition" ? Part::Attribute : Part::Text;
+      groupsInPart_ = 0;
+      return;
+    }
+    if (r.Code == 101) {
+      part_ = Part::Embedded;
+      a.MText.emplace();
+      return;
+    }
+    if (part_ == Part::Embedded && r.Code < 1000) return TakeEmbeddedCode(l, *a.MText);
+    const bool first = groupsInPart_++ == 0;
+    if (part_ == Part::Attribute) {
+      switch (r.Code) {
+        case 280: (first ? a.ObjectVersion : lock_) = r.GetInteger(); return;
+        case 71: a.AttributeType = r.GetInteger(); return;
+        case 72: a.Group72 = r.GetInteger(); return;
+        default: break;
+      }
+    }
+    TdxfText::TakeCode(l);
+  }
   void Apply(TdxfLoader& l) override {
     TdxfText::Apply(l);
     auto& a = ModelAs<TsgDXFAttdef>(*this);
@@ -454,8 +511,44 @@ class TdxfAttdef : public TdxfText {
       const std::string text = a.Text();
       a.SetTag(TrimDxfValue(Texts[2]));
       a.SetValue(text);
+      a.Prompt = std::string(Texts[3]);
     }
+    a.FieldLength = Ints[13];
+    a.LockPosition = lock_ != 0;
+    // A multiline attribute shows its multiline text, on one line here; the
+    // value stays as the file gives it.
+    if (a.EntityKind() == ekAttrib && a.MText && a.Value().empty())
+      a.TsgDXFText::SetText(a.MText->SingleLineText(), l.CodePage);
   }
+
+ private:
+  enum class Part : std::uint8_t { Text, Attribute, Embedded };
+  void TakeEmbeddedCode(TdxfLoader& l, TsgAttribMText& m) {
+    TdxfReader& r = l.R;
+    switch (r.Code) {
+      case 10: m.Point.X = r.GetFloat(); return;
+      case 20: m.Point.Y = r.GetFloat(); return;
+      case 30: m.Point.Z = r.GetFloat(); return;
+      case 40: m.Height = r.GetFloat(); return;
+      case 41: m.RectWidth = r.GetFloat(); return;
+      case 46: m.DefinedHeight = r.GetFloat(); return;
+      case 71: m.Attachment = r.GetInteger(); return;
+      case 72: m.Direction = r.GetInteger(); return;
+      case 73: m.LineSpacingStyle = r.GetInteger(); return;
+      case 44: m.LineSpacingFactor = r.GetFloat(); return;
+      default: break;
+    }
+    std::string store;
+    const std::string_view value = l.Decode(r.GetString(), store);
+    if (r.Code == 1 || r.Code == 3) {
+      m.Text += value;  // pieces of 250 characters in group 3, the end in group 1
+      return;
+    }
+    m.OtherGroups.emplace_back(r.Code, std::string(TrimDxfValue(value)));
+  }
+  Part part_ = Part::Text;
+  int groupsInPart_ = 0;
+  std::int32_t lock_ = 0;
 
  protected:
   std::int32_t VAlignCode() const override { return Ints[14]; }
@@ -487,6 +580,22 @@ class TdxfDimension : public TdxfInsert {
   explicit TdxfDimension(std::unique_ptr<TsgDXFDimension> model) : TdxfInsert(std::move(model)) {
     KeepsXData = true;
   }
+  // The groups a dimension may leave out, kept apart from the insert's scales.
+  void TakeCode(TdxfLoader& l) override {
+    TdxfReader& r = l.R;
+    auto& d = ModelAs<TsgDXFDimension>(*this);
+    switch (r.Code) {
+      case 40: d.LeaderLength = r.GetFloat(); return;
+      case 41: d.LineSpacingFactor = r.GetFloat(); return;
+      case 42: d.Measurement = r.GetFloat(); return;
+      case 71: d.Attachment = r.GetInteger(); return;
+      case 72: d.LineSpacingStyle = r.GetInteger(); return;
+      case 73: d.Group73 = r.GetInteger(); return;
+      case 74: d.FlipArrow1 = r.GetInteger(); return;
+      case 75: d.FlipArrow2 = r.GetInteger(); return;
+      default: TdxfInsert::TakeCode(l);
+    }
+  }
   void Apply(TdxfLoader& l) override {
     TdxfInsert::Apply(l);
     auto& d = ModelAs<TsgDXFDimension>(*this);
@@ -505,6 +614,8 @@ class TdxfDimension : public TdxfInsert {
     d.SetFlags(Ints[10]);
     d.TextOverride = std::string(Texts[1]);
     d.TextRotation = Reals[13];
+    d.HorizontalDirection = Reals[11];
+    d.ObliqueAngle = Reals[12];
     ForEachDimPair(XData.get(), [&](int code, int i) {
       if (code == 340) {
         const THandle h = XData->AsHandle(i);

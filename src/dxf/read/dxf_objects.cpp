@@ -135,6 +135,11 @@ void TdxfObject::Read(TdxfLoader& l) {
   for (;;) {
     r.Next();
     if (r.Code == 0) break;
+    // An embedded object (the column data of newer multiline texts, the text of
+    // multiline attributes) runs to the end of the entity; its codes repeat the
+    // entity's own with other meanings (10 a direction, 11 the insertion point,
+    // 40 a width). Readers that know it take its groups in order, or read it
+    // whole; the others skip it.
     if (r.Code == 101) {
       TakeEmbeddedObject(l);
       break;

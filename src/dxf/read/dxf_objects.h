@@ -192,8 +192,8 @@ class TdxfObject {
   // Whether the children are entities (a section of entities, a block).
   virtual bool HoldsEntities() const { return false; }
   virtual void TakeCode(TdxfLoader& l);
-  // The groups after "101 Embedded Object", which run to the end of the
-  // object; skipped unless the kind reads them.
+  // The groups from "101 Embedded Object" to the end of the object, read with
+  // the 101 as the current group; skipped unless the kind reads them.
   virtual void TakeEmbeddedObject(TdxfLoader& l);
   virtual void Apply(TdxfLoader& l);
   void ApplyHandle(TdxfLoader& l);

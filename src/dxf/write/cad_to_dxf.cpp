@@ -518,6 +518,7 @@ void TsgCADtoDXF::WriteClasses() {
       {"DGNDEFINITION", "DgnDefinition", "ObjectDBX Classes", 1153, 0, acR2000},
       {"LIGHT", "Light", "SCENEOE", 1025, 1, acR2000},
       {"SECTIONOBJECT", "Section", "ObjectDBX Classes", 1025, 1, acR2000},
+      {"HELIX", "Helix", "ObjectDBX Classes", 4095, 1, acR2007},
   };
   const std::size_t tableStyles = TableStyles().size();
   WriteSectionStart("CLASSES");

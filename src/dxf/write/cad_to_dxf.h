@@ -125,6 +125,11 @@ class TsgCADtoDXF : public TsgCADDirectExport {
   void WritePolyline(const TsgDXFPolyline& polyline);
   void WriteLWPolyline(const TsgDXFPolyline& polyline);
   void WriteText(const TsgDXFText& text);
+  // The "Embedded Object" groups of a multiline attribute (2018).
+  void WriteAttributeMText(const class TsgDXFAttdef& attribute);
+  // The spline part of SPLINE and HELIX, and the helix's own part.
+  void WriteSplineData(const class TsgDXFSpline& spline);
+  void WriteHelixData(const class TsgCADHelix& helix);
   void WriteInsert(const TsgDXFInsert& insert);
   void WriteSeqend();
   void WriteDimension(const class TsgDXFDimension& dimension);

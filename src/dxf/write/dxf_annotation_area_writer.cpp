@@ -63,8 +63,7 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
     return;
   }
   WriteEntityHeader(e, extended ? e.DxfTypeName() : std::string_view("DIMENSION"), "Dimension");
-  if (!e.TextOverride.empty()) WriteString(1, e.TextOverride);
-  if (!e.DimStyleName().empty()) WriteString(3, e.DimStyleName());
+  if (Version() >= acR2010) WriteInt(280, 0);  // the dimension object's version
   // A dimension without its block is still written: readers build the block.
   if (const TsgDXFBlock* block = e.Block()) {
     const std::string name = ExportBlockName(block->GetName());
@@ -72,9 +71,24 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
   }
   WritePoint3(10, e.DefPoint);
   WritePoint3(11, e.MiddlePoint);
-  WriteExtrusion(e.GetExtrusion());
-  WriteInt(70, e.Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag);
+  // The type with its bits: 32 own block, 64 X ordinate, 128 text placed by the user.
+  WriteInt(70, e.Flags() & 0xFF);
+  if (Version() >= acR2000) {
+    WriteInt(71, e.Attachment);
+    WriteInt(72, e.LineSpacingStyle);
+    if (e.LineSpacingFactor) WriteFloat(41, *e.LineSpacingFactor);
+    if (e.Measurement) WriteFloat(42, *e.Measurement);
+  }
+  if (Version() >= acR2007) {
+    if (e.Group73) WriteInt(73, *e.Group73);
+    if (e.FlipArrow1) WriteInt(74, *e.FlipArrow1);
+    if (e.FlipArrow2) WriteInt(75, *e.FlipArrow2);
+  }
+  if (!e.TextOverride.empty()) WriteString(1, e.TextOverride);
   if (e.TextRotation != 0) WriteFloat(53, e.TextRotation);
+  if (e.HorizontalDirection != 0) WriteFloat(51, e.HorizontalDirection);
+  WriteExtrusion(e.GetExtrusion());
+  if (!e.DimStyleName().empty()) WriteString(3, e.DimStyleName());
   if (const auto* arc = dynamic_cast<const TsgDXFArcDimension*>(&e)) {
     WriteSubclass("ArcDimension");
     WritePoint3(13, arc->LinDefPoint1);
@@ -101,6 +115,7 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
       WritePoint3(13, e.LinDefPoint1);
       WritePoint3(14, e.LinDefPoint2);
       if (e.Rotation() != 0) WriteFloat(50, e.Rotation());
+      if (e.ObliqueAngle != 0) WriteFloat(52, e.ObliqueAngle);
       if ((e.Flags() & TsgDXFDimension::kTypeMask) == 0) WriteSubclass("RotatedDimension");
       break;
     case 2:
@@ -119,10 +134,12 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
     case 3:
       WriteSubclass("DiametricDimension");
       WritePoint3(15, e.RadDefPoint);
+      if (e.LeaderLength) WriteFloat(40, *e.LeaderLength);
       break;
     case 4:
       WriteSubclass("RadialDimension");
       WritePoint3(15, e.RadDefPoint);
+      if (e.LeaderLength) WriteFloat(40, *e.LeaderLength);
       break;
     case 6:
       WriteSubclass("OrdinateDimension");
@@ -130,6 +147,9 @@ void TsgCADtoDXF::WriteDimension(const TsgDXFDimension& e) {
       WritePoint3(14, e.LinDefPoint2);
       break;
   }
+  // Files without subclasses hold a leader length given on any type.
+  const std::int32_t type = e.Flags() & TsgDXFDimension::kTypeMask;
+  if (Version() < acR13 && e.LeaderLength && type != 3 && type != 4) WriteFloat(40, *e.LeaderLength);
   TsgCADExtendedData data;
   if (e.WriteExtData(data)) WriteExtendedData(&data);
 }
@@ -140,13 +160,19 @@ void TsgCADtoDXF::WriteLeader(const TsgDXFLeader& e) {
   WriteString(3, e.DimStyleName().empty() ? std::string_view("STANDARD") : e.DimStyleName());
   WriteInt(71, e.Arrowhead);
   WriteInt(72, e.LeaderPathType);
-  WriteInt(73, 3);
-  WriteInt(74, 0);
-  WriteFloat(40, 1.0);
-  WriteFloat(41, 1.0);
+  WriteInt(73, e.AnnotationType);
+  WriteInt(74, e.HookLineDirection);
+  WriteInt(75, e.HookLine);
+  WriteFloat(40, e.TextHeight);
+  WriteFloat(41, e.TextWidth);
   WriteInt(76, static_cast<std::int64_t>(e.ControlPoints.size()));
   for (const TFPoint& p : e.ControlPoints) WritePoint3(10, p);
+  if (e.BlockColor) WriteInt(77, *e.BlockColor);
+  if (e.AnnotationHandle != 0) WriteHandle(340, e.AnnotationHandle);
   WriteExtrusion(e.GetExtrusion());
+  if (e.HorizontalDirection != TFPoint{1, 0, 0}) WritePoint3(211, e.HorizontalDirection);
+  if (e.BlockOffset != cnstFPointZero) WritePoint3(212, e.BlockOffset);
+  if (e.AnnotationOffset != cnstFPointZero) WritePoint3(213, e.AnnotationOffset);
   TsgCADExtendedData data;
   if (e.WriteExtData(data)) WriteExtendedData(&data);
 }
@@ -169,8 +195,9 @@ void TsgCADtoDXF::WriteMLine(const TsgCADMLine& e) {
     return;
   }
   WriteEntityHeader(e, "MLINE", "Mline");
-  // Multiline styles are written as the STANDARD style of OBJECTS.
-  WriteString(2, "STANDARD");
+  // Multiline styles are written as the STANDARD style of OBJECTS, which keeps
+  // the handle and the name's spelling of the drawing's own.
+  WriteString(2, SameName(e.StyleName, "STANDARD") ? std::string_view(e.StyleName) : "STANDARD");
   WriteHandle(340, StandardMLineStyleHandle());
   WriteFloat(40, e.Scale);
   WriteInt(70, e.Justification);

@@ -81,7 +81,11 @@ void TsgCADtoDXF::WriteBlock(TsgDXFBlock* block, const std::string& name) {
 }
 
 THandle TsgCADtoDXF::StandardMLineStyleHandle() {
-  if (mlineStyleHandle_ == 0) mlineStyleHandle_ = HandleOf(nullptr);
+  // The drawing's own STANDARD style keeps its handle: multilines refer to it.
+  if (mlineStyleHandle_ == 0) {
+    const TsgDXFGroup* styles = Converter().Sections(msMLineStyles);
+    mlineStyleHandle_ = HandleOf(styles ? styles->FindEntityByName("STANDARD") : nullptr);
+  }
   return mlineStyleHandle_;
 }
 

@@ -242,6 +242,7 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
       WritePoint3(10, e.Point);
       if (e.Thickness != 0) WriteFloat(39, e.Thickness);
       WriteExtrusion(e.Extrusion);
+      if (e.Angle != 0) WriteFloat(50, e.Angle);
       return;
     }
     case ekLine: {
@@ -322,34 +323,12 @@ void TsgCADtoDXF::WriteEntity(TsgDXFEntity& entity) {
     case ekHelix: {
       const auto& e = static_cast<const TsgDXFSpline&>(entity);
       if (Version() < acR13) return WriteCurveAsPolyline(e);
-      WriteEntityHeader(e, "SPLINE", "Spline");
-      WriteExtrusion(e.GetExtrusion());
-      WriteInt(70, e.Flags());
-      WriteInt(71, e.Degree);
-      const std::size_t order = static_cast<std::size_t>(e.Degree) + 1;
-      const bool fullForm = e.KnotsPoints.size() == e.ControlPoints.size() + order ||
-                            e.FitPoints.empty();
-      if (!fullForm) {
-        WriteInt(72, 0);
-        WriteInt(73, 0);
-        WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
-        for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
-        return;
-      }
-      WriteInt(72, static_cast<std::int64_t>(e.KnotsPoints.size()));
-      WriteInt(73, static_cast<std::int64_t>(e.ControlPoints.size()));
-      WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
-      if (!e.FitPoints.empty()) {
-        if (e.StartTangentVector != cnstFPointZero) WritePoint3(12, e.StartTangentVector);
-        if (e.EndTangentVector != cnstFPointZero) WritePoint3(13, e.EndTangentVector);
-      }
-      for (double k : e.KnotsPoints) WriteFloat(40, k);
-      const bool weights = e.Weights.size() == e.ControlPoints.size();
-      for (std::size_t i = 0; i < e.ControlPoints.size(); ++i) {
-        WritePoint3(10, e.ControlPoints[i]);
-        if (weights) WriteFloat(41, e.Weights[i]);
-      }
-      for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
+      const auto* helix = e.EntityKind() == ekHelix ? static_cast<const TsgCADHelix*>(&e) : nullptr;
+      // Helices came with 2007; older files get the helix's spline.
+      if (helix && Version() < acR2007) helix = nullptr;
+      WriteEntityHeader(e, helix ? "HELIX" : "SPLINE", "Spline");
+      WriteSplineData(e);
+      if (helix) WriteHelixData(*helix);
       return;
     }
     case ekRay:
@@ -575,16 +554,64 @@ void TsgCADtoDXF::WriteLWPolyline(const TsgDXFPolyline& e) {
   WriteExtrusion(e.GetExtrusion());
 }
 
+void TsgCADtoDXF::WriteSplineData(const TsgDXFSpline& e) {
+  WriteExtrusion(e.GetExtrusion());
+  WriteInt(70, e.Flags());
+  WriteInt(71, e.Degree);
+  const std::size_t order = static_cast<std::size_t>(e.Degree) + 1;
+  // Knots that do not fit the control points are not written: a spline given
+  // by its fit points alone is read from those.
+  const bool controlForm = e.KnotsPoints.size() == e.ControlPoints.size() + order ||
+                           e.FitPoints.empty();
+  WriteInt(72, controlForm ? static_cast<std::int64_t>(e.KnotsPoints.size()) : 0);
+  WriteInt(73, controlForm ? static_cast<std::int64_t>(e.ControlPoints.size()) : 0);
+  WriteInt(74, static_cast<std::int64_t>(e.FitPoints.size()));
+  WriteFloat(42, e.KnotTolerance);
+  WriteFloat(43, e.ControlTolerance);
+  if (!e.FitPoints.empty() || e.FitTolerance != 1e-10) WriteFloat(44, e.FitTolerance);
+  if (e.StartTangentVector != cnstFPointZero) WritePoint3(12, e.StartTangentVector);
+  if (e.EndTangentVector != cnstFPointZero) WritePoint3(13, e.EndTangentVector);
+  if (controlForm) {
+    for (double k : e.KnotsPoints) WriteFloat(40, k);
+    const bool weights = e.Weights.size() == e.ControlPoints.size();
+    for (std::size_t i = 0; i < e.ControlPoints.size(); ++i) {
+      WritePoint3(10, e.ControlPoints[i]);
+      if (weights) WriteFloat(41, e.Weights[i]);
+    }
+  }
+  for (const TFPoint& p : e.FitPoints) WritePoint3(11, p);
+}
+
+void TsgCADtoDXF::WriteHelixData(const TsgCADHelix& e) {
+  WriteSubclass("Helix");
+  WriteInt(90, e.MajorVersion);
+  WriteInt(91, e.MaintenanceVersion);
+  WritePoint3(10, e.Point);
+  WritePoint3(11, e.Start);
+  WritePoint3(12, e.AxisVector);
+  WriteFloat(40, e.Radius);
+  WriteFloat(41, e.Turns);
+  WriteFloat(42, e.TurnHeight);
+  WriteInt(290, e.Clockwise ? 0 : 1);
+  WriteInt(280, e.Constrain);
+}
+
 void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
   const TsgEntityKind kind = e.EntityKind();
   const char* name = kind == ekText ? "TEXT" : kind == ekAttdef ? "ATTDEF" : "ATTRIB";
   WriteEntityHeader(e, name, "Text");
   WritePoint3(10, e.Point);
   WriteFloat(40, e.Height);
-  if (kind == ekText) {
+  const auto* attribute = kind == ekText ? nullptr : static_cast<const TsgDXFAttdef*>(&e);
+  // A multiline attribute is written as such from 2018; older files get its
+  // text on one line where its value is empty.
+  const bool multiline = attribute && attribute->MText && Version() >= acR2018;
+  if (!attribute) {
     WriteTextValue(1, e.Text());
+  } else if (attribute->MText && !multiline && attribute->Value().empty()) {
+    WriteTextValue(1, attribute->MText->SingleLineText());
   } else {
-    WriteTextValue(1, static_cast<const TsgDXFAttdef&>(e).Value());
+    WriteTextValue(1, attribute->Value());
   }
   if (e.Rotation != 0) WriteFloat(50, e.Rotation);
   if (e.WidthFactor != 1) WriteFloat(41, e.WidthFactor);
@@ -598,18 +625,51 @@ void TsgCADtoDXF::WriteText(const TsgDXFText& e) {
     WriteSubclass("Text");
     if (e.VAlign != 0) WriteInt(73, e.VAlign);
   } else {
-    const auto& a = static_cast<const TsgDXFAttdef&>(e);
-    if (kind == ekAttrib) {
-      WriteSubclass("Attribute");
-    } else {
-      WriteSubclass("AttributeDefinition");
-      WriteString(3, a.Tag());
-    }
+    const TsgDXFAttdef& a = *attribute;
+    WriteSubclass(kind == ekAttrib ? "Attribute" : "AttributeDefinition");
+    if (Version() >= acR2010) WriteInt(280, a.ObjectVersion);
+    if (kind == ekAttdef) WriteTextValue(3, a.Prompt);
     WriteString(2, a.Tag());
     WriteInt(70, a.Flags() & 0xFF & ~TsgDXFObjectEntity::kInvisibleFlag);
+    if (a.FieldLength != 0) WriteInt(73, a.FieldLength);
     if (e.VAlign != 0) WriteInt(74, e.VAlign);
+    if (Version() >= acR2010) WriteInt(280, a.LockPosition ? 1 : 0);
+    if (multiline) WriteAttributeMText(a);
   }
   WriteExtendedData(e.ExtendedData());
+}
+
+void TsgCADtoDXF::WriteAttributeMText(const TsgDXFAttdef& a) {
+  const TsgAttribMText& m = *a.MText;
+  WriteInt(71, a.AttributeType);
+  WriteInt(72, a.Group72);
+  if (a.HasSecondPoint()) WritePoint3(11, a.Point1);
+  WriteString(101, "Embedded Object");
+  WritePoint3(10, m.Point);
+  WriteFloat(40, m.Height);
+  WriteFloat(41, m.RectWidth);
+  WriteFloat(46, m.DefinedHeight);
+  WriteInt(71, m.Attachment);
+  WriteInt(72, m.Direction);
+  // Pieces of 250 bytes in group 3, the last in group 1, cut between the
+  // characters of the output.
+  std::string text;
+  if (utf8_) AppendCodePageToUtf8(text, m.Text, codePage_);
+  else text = m.Text;
+  const bool wasUtf8 = std::exchange(utf8_, false);  // converted already
+  std::string_view rest = text;
+  while (rest.size() > 250) {
+    std::size_t cut = 250;
+    if (wasUtf8)
+      while (cut > 1 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;
+    WriteString(3, rest.substr(0, cut));
+    rest.remove_prefix(cut);
+  }
+  WriteString(1, rest);
+  utf8_ = wasUtf8;
+  for (const auto& [code, value] : m.OtherGroups) WriteString(code, value);
+  WriteInt(73, m.LineSpacingStyle);
+  WriteFloat(44, m.LineSpacingFactor);
 }
 
 void TsgCADtoDXF::WriteInsert(const TsgDXFInsert& e) {

@@ -59,6 +59,16 @@ void TsgDXFDimension::AssignEntity(const TsgDXFEntity& source) {
   ArcDefPoint = d->ArcDefPoint;
   TextOverride = d->TextOverride;
   TextRotation = d->TextRotation;
+  HorizontalDirection = d->HorizontalDirection;
+  ObliqueAngle = d->ObliqueAngle;
+  Attachment = d->Attachment;
+  LineSpacingStyle = d->LineSpacingStyle;
+  LineSpacingFactor = d->LineSpacingFactor;
+  Measurement = d->Measurement;
+  LeaderLength = d->LeaderLength;
+  Group73 = d->Group73;
+  FlipArrow1 = d->FlipArrow1;
+  FlipArrow2 = d->FlipArrow2;
   dimFlags_ = d->dimFlags_;
   AssignDimStyle(*d);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,18 @@ class TsgDXFDimension : public TsgDXFInsert, public TsgDimStyleHolder {
   TFPoint ArcDefPoint;   // 16
   std::string TextOverride;  // 1; empty means the measurement
   double TextRotation = 0;   // 53
+  double HorizontalDirection = 0;  // 51: the text's horizontal, against the OCS X axis
+  double ObliqueAngle = 0;         // 52: of the extension lines of linear dimensions
+  std::int32_t Attachment = 5;        // 71: the text's attachment point (MTEXT 71)
+  std::int32_t LineSpacingStyle = 1;  // 72: 1 at least, 2 exactly
+  // Values a file may leave out, kept only when given: the line spacing factor
+  // (41), the measurement as last computed (42), the leader length of radial
+  // and diameter dimensions (40), and groups 73, 74 and 75 (74 and 75 flip the
+  // first and second arrowhead).
+  std::optional<double> LineSpacingFactor;
+  std::optional<double> Measurement;
+  std::optional<double> LeaderLength;
+  std::optional<std::int32_t> Group73, FlipArrow1, FlipArrow2;
 
   // "Rotated", "Aligned", "2LineAngular", "Diametric", "Radial", "3PointAngular", "Ordinate".
   std::string_view TypeName() const;

@@ -198,6 +198,16 @@ void TsgDXFLeader::AssignEntity(const TsgDXFEntity& source) {
   if (!l) return;
   Arrowhead = l->Arrowhead;
   LeaderPathType = l->LeaderPathType;
+  AnnotationType = l->AnnotationType;
+  HookLineDirection = l->HookLineDirection;
+  HookLine = l->HookLine;
+  TextHeight = l->TextHeight;
+  TextWidth = l->TextWidth;
+  BlockColor = l->BlockColor;
+  AnnotationHandle = l->AnnotationHandle;
+  HorizontalDirection = l->HorizontalDirection;
+  BlockOffset = l->BlockOffset;
+  AnnotationOffset = l->AnnotationOffset;
   AssignDimStyle(*l);
   arrow_.reset();  // made again at completion
 }

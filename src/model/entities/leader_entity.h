@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,18 @@ class TsgDXFLeader : public TsgDXFSpline, public TsgDimStyleHolder {
 
   std::uint8_t Arrowhead = 1;       // DXF 71
   std::uint8_t LeaderPathType = 0;  // DXF 72: 1 spline path, 0 straight segments
+  // DXF 73: 0 multiline text, 1 tolerance, 2 block reference, 3 none.
+  std::uint8_t AnnotationType = 3;
+  std::uint8_t HookLineDirection = 1;  // DXF 74: 1 along the horizontal direction, 0 against it
+  std::uint8_t HookLine = 1;           // DXF 75: 1 with a hook line
+  double TextHeight = 1;               // DXF 40: of the annotation
+  double TextWidth = 1;                // DXF 41: of the annotation
+  // DXF 77: the colour used where the leader's DIMCLRD is BYBLOCK; kept when given.
+  std::optional<std::int32_t> BlockColor;
+  THandle AnnotationHandle = 0;        // DXF 340: the text, tolerance or insert annotated
+  TFPoint HorizontalDirection{1, 0, 0};  // DXF 211
+  TFPoint BlockOffset;                   // DXF 212: of the last vertex from the block's insertion point
+  TFPoint AnnotationOffset;              // DXF 213: of the last vertex from the annotation
 
   // The insert that shows the arrowhead; made at completion. Not a child.
   TsgDXFInsert* ArrowInsert() const { return arrow_.get(); }

@@ -12,6 +12,7 @@ void TsgDXFPoint::AssignEntity(const TsgDXFEntity& source) {
   if (auto* p = dynamic_cast<const TsgDXFPoint*>(&source)) {
     Point = p->Point;
     Thickness = p->Thickness;
+    Angle = p->Angle;
   }
 }
 

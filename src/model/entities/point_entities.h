@@ -19,6 +19,9 @@ class TsgDXFPoint : public TsgDXFCustomVertex {
 
   TFPoint Extrusion = cnstExtrusion;  // DXF 210
   double Thickness = 0;               // DXF 39
+  // The angle of the X axis of the point's own system in degrees (DXF 50),
+  // which turns the symbol drawn for PDMODE.
+  double Angle = 0;
 };
 
 // LINE (also the "3DLINE" of old files): start `Point`, end `Point1`.

@@ -77,6 +77,9 @@ void TsgDXFSpline::AssignEntity(const TsgDXFEntity& source) {
     Weights = s->Weights;
     StartTangentVector = s->StartTangentVector;
     EndTangentVector = s->EndTangentVector;
+    KnotTolerance = s->KnotTolerance;
+    ControlTolerance = s->ControlTolerance;
+    FitTolerance = s->FitTolerance;
   }
 }
 
@@ -101,6 +104,8 @@ void TsgCADHelix::AssignEntity(const TsgDXFEntity& source) {
     TurnHeight = h->TurnHeight;
     Clockwise = h->Clockwise;
     Constrain = h->Constrain;
+    MajorVersion = h->MajorVersion;
+    MaintenanceVersion = h->MaintenanceVersion;
   }
 }
 

@@ -35,6 +35,9 @@ class TsgDXFSpline : public TsgCADBasePolyline {
   std::vector<double> Weights;          // DXF 41
   TFPoint StartTangentVector;           // DXF 12
   TFPoint EndTangentVector;             // DXF 13
+  double KnotTolerance = 1e-10;         // DXF 42
+  double ControlTolerance = 1e-10;      // DXF 43
+  double FitTolerance = 1e-10;          // DXF 44
 };
 
 // HELIX: a spline with the helix's own defining values.
@@ -51,6 +54,9 @@ class TsgCADHelix : public TsgDXFSpline {
   double TurnHeight = 0;         // DXF 42
   bool Clockwise = false;        // not DXF 290
   std::int32_t Constrain = 0;    // DXF 280: 0 turn height, 1 turns, 2 height
+  // The helix object's version (DXF 90 and 91), as the file gives it.
+  std::int32_t MajorVersion = 29;
+  std::int32_t MaintenanceVersion = 63;
 };
 
 }  // namespace kestrane

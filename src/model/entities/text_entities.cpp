@@ -189,7 +189,29 @@ void TsgDXFAttdef::AssignEntity(const TsgDXFEntity& source) {
   if (const auto* a = dynamic_cast<const TsgDXFAttdef*>(&source)) {
     StoreTag(a->tag_);
     value_ = a->value_;
+    Prompt = a->Prompt;
+    FieldLength = a->FieldLength;
+    ObjectVersion = a->ObjectVersion;
+    LockPosition = a->LockPosition;
+    AttributeType = a->AttributeType;
+    Group72 = a->Group72;
+    MText = a->MText;
   }
+}
+
+std::string TsgAttribMText::SingleLineText() const {
+  std::string line;
+  line.reserve(Text.size());
+  for (size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '\\' && i + 1 < Text.size() && (Text[i + 1] == 'P' || Text[i + 1] == '\\')) {
+      // "\\" is a backslash of the text itself, written plain on a single line.
+      line += Text[i + 1] == 'P' ? ' ' : '\\';
+      ++i;
+      continue;
+    }
+    line += Text[i];
+  }
+  return line;
 }
 
 void TsgDXFAttrib::SetValue(std::string_view value) {

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "model/core/entity.h"
 
@@ -91,6 +94,27 @@ class TsgDXFText : public TsgDXFCustomVertex {
   TFPoint extrusion_ = cnstExtrusion;
 };
 
+// The multiline text of a multiline attribute (from 2018: the groups after
+// "101 Embedded Object" of an ATTRIB or ATTDEF), with the MTEXT group codes.
+struct TsgAttribMText {
+  TFPoint Point;                  // 10
+  double Height = 0;              // 40
+  double RectWidth = 0;           // 41
+  double DefinedHeight = 0;       // 46
+  std::int32_t Attachment = 1;    // 71
+  std::int32_t Direction = 5;     // 72: drawing direction, 5 by style
+  std::string Text;               // 3 pieces then 1, joined
+  std::int32_t LineSpacingStyle = 1;  // 73
+  double LineSpacingFactor = 1;   // 44
+  // The other groups as the file gives them, in order (style 7, extrusion 210,
+  // direction 11, sizes 42 and 43, rotation 50, background fill ...).
+  std::vector<std::pair<int, std::string>> OtherGroups;
+
+  // The text on one line, for files that hold only single-line attributes:
+  // paragraph breaks become spaces.
+  std::string SingleLineText() const;
+};
+
 // An attribute definition of a block. Flags() holds DXF group 70.
 class TsgDXFAttdef : public TsgDXFText {
  public:
@@ -111,6 +135,17 @@ class TsgDXFAttdef : public TsgDXFText {
   // The default value of a definition, the value of an attribute.
   const std::string& Value() const { return value_; }
   virtual void SetValue(std::string_view value) { value_ = value; }
+
+  std::string Prompt;               // DXF 3, of a definition
+  std::int32_t FieldLength = 0;     // DXF 73
+  std::int32_t ObjectVersion = 0;   // DXF 280 first in the attribute part, from 2010
+  bool LockPosition = false;        // DXF 280 after 74, from 2010
+  // DXF 71 of the attribute part from 2018: 1 single line, 2 multiline
+  // attribute, 4 multiline definition; 72 after it, kept as given.
+  std::int32_t AttributeType = 1;
+  std::int32_t Group72 = 0;
+  // The multiline text of a multiline attribute; none for single-line ones.
+  std::optional<TsgAttribMText> MText;
 
   void AssignEntity(const TsgDXFEntity& source) override;
 

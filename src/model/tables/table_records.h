@@ -124,8 +124,8 @@ class TsgDXFStyle : public TsgDXFPenTableItem {
   std::uint8_t FontStyle = 0;  // bit 0 italic, bit 1 bold
 
   // Bits of the extended data group 1071 value.
-  static constexpr std::int32_t kXDataBold = 0x01000000;
-  static constexpr std::int32_t kXDataItalic = 0x02000000;
+  static constexpr std::int32_t kXDataItalic = 0x01000000;
+  static constexpr std::int32_t kXDataBold = 0x02000000;
 
   void AfterLoad(TsgDXFConverter& conv) override;
 };
