@@ -198,7 +198,10 @@ def _control_characters_in_caret_form(ctx: Context) -> bool:
     s, o = ctx.diff.source, ctx.diff.output
     if not isinstance(s, str) or not isinstance(o, str):
         return False
-    return re.sub(r"[\x00-\x1f]", lambda m: "^" + chr(ord(m.group(0)) + 64), s) == o
+    if re.sub(r"[\x00-\x1f]", lambda m: "^" + chr(ord(m.group(0)) + 64), s) == o:
+        return True
+    # ezdxf gives a line feed of an MTEXT as the paragraph code \P.
+    return o.replace("^J", "\\P") == s
 
 
 def _named_as_text_border(ctx: Context) -> bool:
@@ -217,6 +220,18 @@ def _named_as_text_border(ctx: Context) -> bool:
             elif inside and tag.code == 1005 and str(tag.value).upper() == handle:
                 return True
     return False
+
+
+_TABLELESS: dict[str, bool] = {}
+
+
+def _source_without_tables(ctx: Context) -> bool:
+    path = ctx.comparison.source.path
+    if path not in _TABLELESS:
+        from dxf_compare import _raw_tags
+        _TABLELESS[path] = not any(code == 2 and value.strip().upper() == "TABLES"
+                                   for code, value in _raw_tags(path))
+    return _TABLELESS[path]
 
 
 def _current_dimension_style(ctx: Context) -> bool:
@@ -303,6 +318,46 @@ TABLE: list[Entry] = [
                       for e in ctx.comparison.src_blocks.get(
                           next((s for s, o in ctx.comparison.block_pairs.items()
                                 if o == ctx.diff.block.upper()), ctx.diff.block.upper()), []))),
+    Entry("dimension-block-drawn", "a dimension that came without its block refers to the "
+          "block the writer draws for it",
+          "value", frozenset({"DIMENSION"}), frozenset({"geometry"}), ALL_VERSIONS,
+          lambda ctx: ctx.diff.source is None and isinstance(ctx.diff.output, str)
+          and ctx.diff.output.upper() in ctx.comparison.output_dimension_blocks()),
+    Entry("multiline-attribute-on-one-line", "a multi-line attribute (2018) written for a version "
+          "without them carries its text on one line",
+          "value", frozenset({"ATTRIB", "ATTDEF"}), frozenset({"text", "embedded_mtext"}),
+          ALL_VERSIONS - {"2018"},
+          lambda ctx: ctx.source is not None and ctx.source.has_embedded_mtext_entity),
+    Entry("malformed-radius", "a radius of zero or less cannot be drawn: the reader keeps its "
+          "fallback of 1 and warns",
+          "value", frozenset({"CIRCLE", "ARC"}), frozenset({"radius"}), ALL_VERSIONS,
+          lambda ctx: isinstance(ctx.diff.source, (int, float)) and ctx.diff.source <= 1e-9
+          and ctx.diff.output == 1),
+    Entry("single-array-spacing", "the spacing of an array of one column (or one row) places "
+          "nothing: the reference is written as a plain INSERT",
+          "value", frozenset({"INSERT"}), frozenset({"column_spacing", "row_spacing"}),
+          ALL_VERSIONS,
+          lambda ctx: ctx.source is not None and ctx.source.dxf.get("column_count", 1) <= 1
+          and ctx.source.dxf.get("row_count", 1) <= 1),
+    Entry("r12-text-pairing", "in R12 an MTEXT is drawn as TEXT lines; paired by order, those "
+          "lines cannot be told from the block's own texts (a limit of the comparer)",
+          "value", frozenset({"TEXT"}), None, R12,
+          lambda ctx: ctx.comparison.source_block_holds(ctx.diff.block, frozenset({"MTEXT"})),
+          later="comparer"),
+    Entry("3dline", "the old 3DLINE is a LINE with Z values, read and written as LINE",
+          "lost", frozenset({"3DLINE"}), None, ALL_VERSIONS),
+    Entry("3dline-as-line", "the LINE a 3DLINE is written as",
+          "new", frozenset({"LINE"}), None, ALL_VERSIONS,
+          lambda ctx: ctx.comparison.source_block_holds(ctx.diff.block, frozenset({"3DLINE"}))),
+    Entry("ezdxf-recover-drops", "ezdxf reads the source only in its recover mode, which drops "
+          "entities with malformed values that our reader keeps (with a warning)",
+          "new", None, None, ALL_VERSIONS, lambda ctx: ctx.comparison.source.recovered),
+    Entry("renumbered-without-tables", "in a file without tables, an entity whose handle follows "
+          "the one before it gets a new handle (the layout block made on the first entity takes "
+          "it): the entity is kept, its handle is not",
+          "lost", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
+    Entry("renumbered-without-tables-new", "the same entity under its new handle",
+          "new", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
     Entry("dimension-current-style", "a dimension that names no style has the drawing's current "
           "style ($DIMSTYLE), which the output names",
           "value", frozenset({"DIMENSION"}), frozenset({"dimstyle"}), ALL_VERSIONS,
@@ -343,6 +398,10 @@ TABLE: list[Entry] = [
           lambda ctx: ctx.comparison.source_block_holds(ctx.diff.block,
                                                         frozenset({"ACAD_PROXY_ENTITY"})),
           later="issue 42"),
+    Entry("image-reactor", "the image definition's reactor is an object the writer does not "
+          "write yet; ezdxf makes one of its own for the output",
+          "value", frozenset({"IMAGE"}), frozenset({"image_def_reactor_handle"}), ALL_VERSIONS,
+          later="issue 42"),
     Entry("object-references", "references to objects the writer does not write yet (materials, "
           "visual styles, suns, backgrounds, named UCSs, plot styles) are left out rather than left "
           "dangling",
@@ -354,6 +413,16 @@ TABLE: list[Entry] = [
     Entry("r12-attributes", "R12 has no group for this value (lineweight, linetype scale, "
           "transparency, true colour, plot style, material, visual style, shadows, visibility)",
           "value", ANY_KIND, R12_MISSING_ATTRIBUTES, R12, _absent_in_output),
+    Entry("r12-viewport-view", "R12 keeps a viewport's view, snap, grid and modes in its ACAD "
+          "MVIEW extended data, which ezdxf does not read back (our reader's tests read them)",
+          "value", frozenset({"VIEWPORT"}), None, R12,
+          lambda ctx: ctx.output is not None and not ctx.output.dxf.hasattr(ctx.diff.attribute)
+          and ctx.diff.attribute not in ("center", "width", "height", "status", "id", "layer")),
+    Entry("mview-read-as-groups", "the source (R12 to R14) keeps the viewport's view in ACAD MVIEW "
+          "extended data, which ezdxf does not read; the output gives the same values as groups",
+          "value", frozenset({"VIEWPORT"}), None, ALL_VERSIONS - R12,
+          lambda ctx: ctx.source is not None and ctx.source.has_xdata("ACAD")
+          and any(t.code == 1000 and t.value == "MVIEW" for t in ctx.source.get_xdata("ACAD"))),
     Entry("r12-names", "R12 names hold letters, digits, $, - and _ only: others become _",
           "value", ANY_KIND, NAME_REFERENCES, R12, _r12_name),
     Entry("r12-layouts", "R12 holds one paper space: the writer keeps the others' entities as blocks",

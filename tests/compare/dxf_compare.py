@@ -261,6 +261,20 @@ def xdata_values(e) -> dict[str, Any]:
             for app, tags in e.xdata.data.items()}
 
 
+def _vertex_values(v) -> dict[str, Any]:
+    """A vertex's values without those equal to their DXF default (a missing value counts as
+    its default) and without its handle and owner."""
+    values = {}
+    for k, val in v.dxf.all_existing_dxf_attribs().items():
+        if k in ("handle", "owner"):
+            continue
+        default = v.dxf.get_default(k)
+        if default is not None and not isinstance(val, str) and same(plain(val), plain(default)):
+            continue
+        values[k] = val
+    return values
+
+
 def _structures(e) -> dict[str, Any]:
     """The values an entity holds beyond its DXF attributes, by kind."""
     kind = e.dxftype()
@@ -268,8 +282,7 @@ def _structures(e) -> dict[str, Any]:
     if kind == "LWPOLYLINE":
         out["vertices"] = plain(list(e.get_points("xyseb")))
     elif kind == "POLYLINE":
-        out["vertices"] = tuple(plain(v.dxf.all_existing_dxf_attribs() | {"handle": None, "owner": None})
-                                for v in e.vertices)
+        out["vertices"] = tuple(plain(_vertex_values(v)) for v in e.vertices)
     elif kind == "SPLINE":
         out["control_points"] = plain(e.control_points)
         out["knots"] = plain(e.knots)
