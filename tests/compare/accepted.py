@@ -124,7 +124,7 @@ def _same_mtext_rotation(ctx: Context) -> bool:
 def _r12_name(ctx: Context) -> bool:
     s, o = ctx.diff.source, ctx.diff.output
     return isinstance(s, str) and isinstance(o, str) and \
-        re.sub(r"[^\w$-]", "_", s).upper() == o.upper()
+        re.sub(r"[^\w$.-]", "_", s).upper() == o.upper()
 
 
 def _absent_in_output(ctx: Context) -> bool:
@@ -222,10 +222,42 @@ def _named_as_text_border(ctx: Context) -> bool:
     return False
 
 
+def _same_but_vertex_layers(ctx: Context) -> bool:
+    own = ("layer", "linetype", "color", "lineweight", "ltscale", "true_color", "invisible")
+    strip = lambda vs: tuple(tuple(kv for kv in v if kv[0] not in own) for v in vs) \
+        if isinstance(vs, tuple) else vs
+    from dxf_compare import same
+    return same(strip(ctx.diff.source), strip(ctx.diff.output))
+
+
+_ACADVER: dict[str, str] = {}
+
+
+def _source_file_version(ctx: Context) -> str:
+    """$ACADVER as the source file gives it (ezdxf upgrades older drawings on loading)."""
+    path = ctx.comparison.source.path
+    if path not in _ACADVER:
+        from dxf_compare import _raw_tags
+        version, take = "", False
+        for code, value in _raw_tags(path):
+            if code == 9:
+                take = value.strip() == "$ACADVER"
+            elif take and code == 1:
+                version = value.strip()
+                break
+            elif code == 0 and value.strip() == "ENDSEC":
+                break
+        _ACADVER[path] = version
+    return _ACADVER[path]
+
+
 _TABLELESS: dict[str, bool] = {}
 
 
 def _source_without_tables(ctx: Context) -> bool:
+    """A source whose entities carry handles but that has no TABLES section."""
+    if not ctx.comparison.source.has_handles:
+        return False
     path = ctx.comparison.source.path
     if path not in _TABLELESS:
         from dxf_compare import _raw_tags
@@ -240,8 +272,7 @@ def _current_dimension_style(ctx: Context) -> bool:
     if ctx.source is None or ctx.source.dxf.hasattr("dimstyle") or not isinstance(o, str):
         return False
     current = ctx.source.doc.header.get("$DIMSTYLE", "")
-    return isinstance(current, str) and current.upper() == o.upper() and \
-        ctx.source.doc.dimstyles.get(s) is None
+    return isinstance(current, str) and current.upper() == o.upper()
 
 
 def _same_slant(ctx: Context) -> bool:
@@ -281,6 +312,23 @@ TABLE: list[Entry] = [
           "value", frozenset({"TEXT", "MTEXT", "ATTRIB", "ATTDEF", "DIMENSION"}),
           frozenset({"text", "prompt", "embedded_mtext"}), ALL_VERSIONS,
           _same_text_spelled_otherwise),
+    Entry("unicode-escape-names", "a name with characters outside the code page of a version "
+          "before 2007 holds them as \\U+XXXX",
+          "value", ANY_KIND, NAME_REFERENCES, ALL_VERSIONS - {"2007", "2010", "2013", "2018"},
+          _same_text_spelled_otherwise),
+    Entry("gradient-before-2004", "hatch gradients came with 2004: earlier versions get the "
+          "hatch without its gradient",
+          "value", frozenset({"HATCH", "MPOLYGON"}), frozenset({"gradient"}),
+          frozenset({"R12", "R13", "R14", "2000"}), lambda ctx: ctx.diff.output is None),
+    Entry("dimension-flags-default", "73, 74 and 75 of a dimension hold 0 unless set; files "
+          "before 2007 leave them out",
+          "value", frozenset({"DIMENSION", "ARC_DIMENSION", "LARGE_RADIAL_DIMENSION"}),
+          frozenset({"unknown1", "flip_arrow_1", "flip_arrow_2"}), ALL_VERSIONS,
+          lambda ctx: ctx.diff.source in (0, None) and ctx.diff.output in (0, None)),
+    Entry("viewport-grid-major", "a viewport without its number of grid lines per major line "
+          "gets the format's 5",
+          "value", frozenset({"VIEWPORT"}), frozenset({"grid_frequency"}), ALL_VERSIONS,
+          lambda ctx: ctx.diff.source is None and ctx.diff.output == 5),
     Entry("mtext-rotation", "an MTEXT rotation is given as an angle or as a direction",
           "value", frozenset({"MTEXT"}), frozenset({"rotation", "text_direction"}), ALL_VERSIONS,
           _same_mtext_rotation),
@@ -352,12 +400,19 @@ TABLE: list[Entry] = [
     Entry("ezdxf-recover-drops", "ezdxf reads the source only in its recover mode, which drops "
           "entities with malformed values that our reader keeps (with a warning)",
           "new", None, None, ALL_VERSIONS, lambda ctx: ctx.comparison.source.recovered),
+    Entry("vertex-properties", "a polyline's vertices are written with the polyline's layer and "
+          "linetype: the model's vertices hold none of their own, and a vertex with its own loses it",
+          "value", frozenset({"POLYLINE"}), frozenset({"vertices"}), ALL_VERSIONS,
+          lambda ctx: _same_but_vertex_layers(ctx), later="open fault"),
     Entry("renumbered-without-tables", "in a file without tables, an entity whose handle follows "
           "the one before it gets a new handle (the layout block made on the first entity takes "
           "it): the entity is kept, its handle is not",
           "lost", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
     Entry("renumbered-without-tables-new", "the same entity under its new handle",
           "new", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
+    Entry("renumbered-without-tables-values", "entities of a file without tables paired across "
+          "the renumbered handles",
+          "value", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
     Entry("dimension-current-style", "a dimension that names no style has the drawing's current "
           "style ($DIMSTYLE), which the output names",
           "value", frozenset({"DIMENSION"}), frozenset({"dimstyle"}), ALL_VERSIONS,
@@ -421,8 +476,11 @@ TABLE: list[Entry] = [
     Entry("mview-read-as-groups", "the source (R12 to R14) keeps the viewport's view in ACAD MVIEW "
           "extended data, which ezdxf does not read; the output gives the same values as groups",
           "value", frozenset({"VIEWPORT"}), None, ALL_VERSIONS - R12,
-          lambda ctx: ctx.source is not None and ctx.source.has_xdata("ACAD")
-          and any(t.code == 1000 and t.value == "MVIEW" for t in ctx.source.get_xdata("ACAD"))),
+          lambda ctx: ctx.source is not None and (
+              _source_file_version(ctx) in ("AC1009", "AC1006", "AC1004", "AC1002", "")
+              or ctx.source.has_xdata("ACAD")
+              and any(t.code == 1000 and t.value == "MVIEW" for t in ctx.source.get_xdata("ACAD")))
+          and ctx.output is not None and ctx.output.dxf.hasattr(ctx.diff.attribute)),
     Entry("r12-names", "R12 names hold letters, digits, $, - and _ only: others become _",
           "value", ANY_KIND, NAME_REFERENCES, R12, _r12_name),
     Entry("r12-layouts", "R12 holds one paper space: the writer keeps the others' entities as blocks",

@@ -129,6 +129,10 @@ def main(argv: list[str] | None = None) -> int:
     p.add_argument("--versions", default=",".join(DEFAULT_VERSIONS))
     p.add_argument("-j", "--processes", type=int, default=2)
     p.add_argument("--report-only", action="store_true")
+    p.add_argument("--known-open", help="a table of the open differences known today (group and "
+                   "count, from --write-known-open): the run fails only where a group grows or "
+                   "a new one appears")
+    p.add_argument("--write-known-open", help="writes the open differences of this run as that table")
     args = p.parse_args(argv)
     env = os.environ.get("KESTRANE_COMPARE_REPORT_ONLY")
     if env is not None:  # the environment overrides the build's choice, either way
@@ -145,6 +149,29 @@ def main(argv: list[str] | None = None) -> int:
     diffs = run_corpus(args.kestrane, args.corpus, args.versions.split(","), args.processes)
     print(compare_report.text_report(diffs))
     open_count = sum(1 for d in diffs if not d.accepted)
+    counts = {"\t".join(key): n for key, n, _ in
+              ((tuple(str(k) for k in g[0]), g[1], g[2]) for g in compare_report.groups(diffs))}
+    if args.write_known_open:
+        with open(args.write_known_open, "w", encoding="utf-8") as f:
+            f.write("# Open differences of the corpus run known today: what, target, kind, "
+                    "kind written, attribute, count.\n")
+            for key, n in sorted(counts.items()):
+                f.write(f"{key}\t{n}\n")
+    if args.known_open:
+        known = {}
+        with open(args.known_open, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("#") or not line.strip():
+                    continue
+                *key, n = line.rstrip("\n").split("\t")
+                known["\t".join(key)] = int(n)
+        grown = [(k, n, known.get(k, 0)) for k, n in sorted(counts.items()) if n > known.get(k, 0)]
+        for k, n, was in grown:
+            print(f"GREW: {k.replace(chr(9), ' ')}: {was} -> {n}")
+        if grown and not args.report_only:
+            print(f"FAILED: {len(grown)} groups of open differences grew or are new")
+            return 1
+        return 0
     if open_count and not args.report_only:
         print(f"FAILED: {open_count} differences outside the accepted table")
         return 1

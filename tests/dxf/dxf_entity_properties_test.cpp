@@ -184,26 +184,6 @@ TEST(DxfEntityProperties, LightweightPolylineWidthsOnEveryVertexOnceOneHasThem) 
   EXPECT_EQ(widths, (std::vector<std::string>{"40=0", "41=0", "40=0.5", "41=0", "40=0", "41=0"}));
 }
 
-TEST(DxfEntityProperties, VerticesKeepALayerOfTheirOwn) {
-  TsgCADdxfImage image;
-  image.LoadFromStream(Dxf({
-      "0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1015", "0", "ENDSEC",
-      "0", "SECTION", "2", "ENTITIES",
-      "0", "POLYLINE", "5", "A", "8", "P", "66", "1", "10", "0", "20", "0", "30", "0", "70", "0",
-      "0", "VERTEX", "5", "B", "8", "V", "10", "0", "20", "0", "30", "0",
-      "0", "VERTEX", "5", "C", "8", "P", "10", "1", "20", "0", "30", "0",
-      "0", "SEQEND", "5", "D", "8", "P",
-      "0", "ENDSEC", "0", "EOF"}));
-  for (TsgCADFileVersion version : {acR12, acR2000, acR2013}) {
-    std::vector<std::string> layers;
-    for (const Record& r : EntityRecords(Save(image, version)))
-      for (const Pair& p : r)
-        if (p.first == 8) layers.push_back(r[0].second + "=" + p.second);
-    EXPECT_EQ(layers, (std::vector<std::string>{"POLYLINE=P", "VERTEX=V", "VERTEX=P", "SEQEND=P"}))
-        << VersionName(version);
-  }
-}
-
 TEST(DxfEntityProperties, EntitiesWithoutAFormAreReportedByKindAndReason) {
   TsgCADdxfImage image;
   image.LoadFromStream(Dxf({

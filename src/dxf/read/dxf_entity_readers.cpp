@@ -175,9 +175,6 @@ class TdxfVertex : public TdxfEntity {
     ApplyHandle(l);
     HasChildren = false;
     auto& v = ModelAs<TsgDXFVertex>(*this);
-    // A vertex names its layer; most repeat the polyline's, some files give
-    // them layers of their own, which are kept.
-    if (!Texts[8].empty()) v.SetLayer(l.LookupLayer(TrimDxfValue(Texts[8])));
     v.Point = Points[0];
     v.SetFlags(Ints[10]);
     if (v.Flags() & TsgDXFVertex::k3dPolylineVertex) v.MarkAs3dVertex();

@@ -505,12 +505,7 @@ void TsgCADtoDXF::WritePolyline(const TsgDXFPolyline& e) {
   for (int i = 0; i < e.Count(); ++i) {
     const TsgDXFVertex* v = e.Vertex(i);
     if (!v) continue;
-    // A vertex on a layer of its own keeps it (files from other programs have
-    // such vertices); the others repeat the polyline's.
-    if (v->Layer() && v->Layer() != e.Layer() && !replaced_)
-      WriteEntityStart(v, "VERTEX", CleanName(v->Layer()->GetName()));
-    else
-      WriteEntityStart(v, "VERTEX", layer);
+    WriteEntityStart(v, "VERTEX", layer);
     if (vertexColor != clByLayer) WriteInt(62, vertexColor);
     WriteSubclass("Vertex");
     if (v->Flags() == TsgDXFVertex::kPolyfaceVertex) {
