@@ -10,6 +10,7 @@
 
 #include "dxf/read/dxf_image.h"
 #include "dxf/write/cad_to_dxf.h"
+#include "dxf_text_fixture.h"
 #include "model/core/converter.h"
 #include "model/entities/dimension_entity.h"
 #include "model/entities/leader_entity.h"
@@ -22,25 +23,9 @@
 namespace kestrane {
 namespace {
 
-std::string Pairs(std::initializer_list<std::string> lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
-}
+std::string EntitiesFile(const std::string& body) { return kestrane::EntitiesFile("AC1032", body); }
 
-std::string EntitiesFile(const std::string& body) {
-  return Pairs({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", "AC1032", "0", "ENDSEC",
-                "0", "SECTION", "2", "ENTITIES"}) +
-         body + Pairs({"0", "ENDSEC", "0", "EOF"});
-}
-
-std::string Save(TsgCADdxfImage& image, TsgCADFileVersion version) {
-  TsgCADtoDXF writer(image);
-  writer.SetVersion(version);
-  std::ostringstream out;
-  writer.SaveToStream(out, "fidelity.dxf");
-  return out.str();
-}
+std::string Save(TsgCADdxfImage& image, TsgCADFileVersion version) { return SaveAsDxf(image, version); }
 
 // The first model-space entity of a class, or null.
 template <class T>

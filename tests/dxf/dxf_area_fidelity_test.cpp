@@ -15,31 +15,12 @@
 #include "model/entities/viewport.h"
 #include "model/core/group.h"
 #include "model/tables/block.h"
+#include "dxf_text_fixture.h"
 
 namespace kestrane {
 namespace {
 
-// Pairs written as "code", "value", ... with LF line ends.
-std::string Pairs(std::initializer_list<std::string> lines) {
-  std::string s;
-  for (const std::string& l : lines) s += l + "\n";
-  return s;
-}
-
-// A file of the given version with `body` in its ENTITIES section.
-std::string EntitiesFile(const std::string& version, const std::string& body) {
-  return Pairs({"0", "SECTION", "2", "HEADER", "9", "$ACADVER", "1", version, "0", "ENDSEC",
-                "0", "SECTION", "2", "ENTITIES"}) +
-         body + Pairs({"0", "ENDSEC", "0", "EOF"});
-}
-
-std::string Save(TsgCADdxfImage& image, TsgCADFileVersion version) {
-  TsgCADtoDXF writer(image);
-  writer.SetVersion(version);
-  std::ostringstream out;
-  writer.SaveToStream(out, "area.dxf");
-  return out.str();
-}
+std::string Save(TsgCADdxfImage& image, TsgCADFileVersion version) { return SaveAsDxf(image, version); }
 
 struct Drawing {
   TsgCADdxfImage image;
