@@ -143,7 +143,8 @@ void TsgCADtoDXF::WriteString(int code, std::string_view text) {
     }
     if (plain) {
       char* p = TDxfOutput::PutCode(out_->Reserve(TDxfOutput::kMaxCodeLength + 258), code);
-      std::memcpy(p, text.data(), text.size());
+      // An empty view may have no data pointer at all, which memcpy must not get.
+      if (!text.empty()) std::memcpy(p, text.data(), text.size());
       p += text.size();
       p[0] = '\r';
       p[1] = '\n';
