@@ -84,7 +84,7 @@ class Context:
 class Entry:
     key: str
     reason: str
-    what: str
+    what: str | frozenset               # one kind of record, or a set of them
     kinds: Optional[frozenset]          # ANY_KIND only together with named attributes
     attributes: Optional[frozenset]     # None: records without an attribute (lost, new, kind)
     versions: frozenset
@@ -95,7 +95,8 @@ class Entry:
 
     def applies(self, ctx: Context) -> bool:
         d = ctx.diff
-        if d.what != self.what or d.target not in self.versions:
+        whats = self.what if isinstance(self.what, frozenset) else (self.what,)
+        if d.what not in whats or d.target not in self.versions:
             return False
         if self.kinds is not None and d.kind not in self.kinds:
             return False
@@ -222,7 +223,7 @@ def _named_as_text_border(ctx: Context) -> bool:
     return False
 
 
-def _same_but_vertex_layers(ctx: Context) -> bool:
+def _same_but_vertex_properties(ctx: Context) -> bool:
     own = ("layer", "linetype", "color", "lineweight", "ltscale", "true_color", "invisible")
     strip = lambda vs: tuple(tuple(kv for kv in v if kv[0] not in own) for v in vs) \
         if isinstance(vs, tuple) else vs
@@ -403,16 +404,12 @@ TABLE: list[Entry] = [
     Entry("vertex-properties", "a polyline's vertices are written with the polyline's layer and "
           "linetype: the model's vertices hold none of their own, and a vertex with its own loses it",
           "value", frozenset({"POLYLINE"}), frozenset({"vertices"}), ALL_VERSIONS,
-          lambda ctx: _same_but_vertex_layers(ctx), later="open fault"),
+          _same_but_vertex_properties, later="open fault"),
     Entry("renumbered-without-tables", "in a file without tables, an entity whose handle follows "
           "the one before it gets a new handle (the layout block made on the first entity takes "
-          "it): the entity is kept, its handle is not",
-          "lost", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
-    Entry("renumbered-without-tables-new", "the same entity under its new handle",
-          "new", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
-    Entry("renumbered-without-tables-values", "entities of a file without tables paired across "
-          "the renumbered handles",
-          "value", None, None, ALL_VERSIONS, _source_without_tables, later="open fault"),
+          "it): the entity is kept, its handle is not, and it pairs with no entity or another",
+          frozenset({"lost", "new", "value"}), None, None, ALL_VERSIONS, _source_without_tables,
+          later="open fault"),
     Entry("dimension-current-style", "a dimension that names no style has the drawing's current "
           "style ($DIMSTYLE), which the output names",
           "value", frozenset({"DIMENSION"}), frozenset({"dimstyle"}), ALL_VERSIONS,
@@ -434,17 +431,10 @@ TABLE: list[Entry] = [
           "numbered layout names) come with the blocks and layouts",
           "value", frozenset({"BLOCK"}), None, ALL_VERSIONS, later="issue 42"),
     Entry("source-arrow-blocks", "arrowhead blocks the source defines are drawn anew by the "
-          "writer; keeping every block as read comes with the blocks and layouts",
-          "lost", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
-    Entry("source-arrow-blocks-new", "the writer's own drawing of an arrowhead block the source "
-          "defines otherwise",
-          "new", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
-    Entry("source-arrow-blocks-kind", "an entity of an arrowhead block the writer draws anew, "
-          "paired with one of the source's drawing",
-          "kind", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
-    Entry("source-arrow-blocks-value", "an entity of an arrowhead block the writer draws anew, "
-          "paired with one of the source's drawing",
-          "value", None, None, ALL_VERSIONS, _source_arrow_block, later="issue 42"),
+          "writer, so their entities are lost, new, of another kind or changed; keeping every "
+          "block as read comes with the blocks and layouts",
+          frozenset({"lost", "new", "kind", "value"}), None, None, ALL_VERSIONS,
+          _source_arrow_block, later="issue 42"),
     Entry("proxy-entities", "a proxy entity is written as its graphics: its application's data "
           "needs the source's classes, which come with the objects kept as read",
           "lost", frozenset({"ACAD_PROXY_ENTITY"}), None, ALL_VERSIONS, later="issue 42"),
